@@ -1,0 +1,9 @@
+#pragma once
+// The run's log, log.txt: every line is written by its own open, write and close.
+
+extern char last_log_line[256]; // the most recent message, shown under the loading bar
+
+// Empties log.txt and writes its two header lines.
+void log_create();
+// Appends one formatted line to log.txt.
+void write_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
