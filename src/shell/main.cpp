@@ -1,8 +1,66 @@
-// Program entry.
+// Program entry: working directory, log, start-up, main loop, shutdown.
 #include <allegro.h>
+#include <unistd.h>
 
-int main(int, char**)
+#include <cstdio>
+
+#include "shell/gamedata.h"
+#include "shell/log.h"
+#include "shell/mainloop.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
+
+namespace {
+
+char program_dir[1024];
+
+void enter_program_dir()
 {
+    get_executable_name(program_dir, sizeof program_dir);
+    replace_filename(program_dir, program_dir, "", sizeof program_dir);
+    if (chdir(program_dir) != 0)
+        std::fprintf(stderr, "krestal: cannot enter the game folder %s\n", program_dir);
+}
+
+void log_command_line(int argc, char** argv)
+{
+    write_log("Game started with the following commands:");
+    for (int i = 0; i < argc; ++i)
+        write_log("   %s", argv[i]);
+    write_log("Working directory is:\n   %s", program_dir);
+}
+
+int fail_start_up()
+{
+    if (!error_reported) {
+        write_log("* Failed to initialize the game *");
+        allegro_message("Failed to initialize the game.");
+    }
+    write_log("Cleaning up Allegro");
+    shut_down();
+    write_log("Done...");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (allegro_init() != 0) {
+        std::fprintf(stderr, "krestal: cannot start: no display could be opened%s%s\n", allegro_error[0] ? ": " : "", allegro_error);
+        return 1;
+    }
+    enter_program_dir();
+    log_create();
+    log_command_line(argc, argv);
+    prepare_marker_file_name();
+    if (!start_up(argc, argv))
+        return fail_start_up();
+    run_main_menu();
+    fade_out(16);
+    write_log("\nShowing credits");
+    shut_down();
+    write_log("\nDone...");
     return 0;
 }
 END_OF_MAIN()

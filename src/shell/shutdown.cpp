@@ -1,0 +1,35 @@
+#include "shell/shutdown.h"
+
+#include <allegro.h>
+
+#include "shell/gamedata.h"
+#include "shell/log.h"
+#include "shell/startup.h"
+
+void shut_down()
+{
+    write_log("\nUNINIT");
+    if (init_done) {
+        write_log("Saving config");
+    }
+    write_log("Freeing sound memory");
+    write_log("Freeing custom character memory");
+    write_log("Unloading datafile");
+    if (game_data) {
+        unload_datafile(game_data);
+        game_data = nullptr;
+    }
+    write_log("Free buffer memory");
+    if (back_buffer) {
+        destroy_bitmap(back_buffer);
+        back_buffer = nullptr;
+    }
+    if (strip_buffer) {
+        destroy_bitmap(strip_buffer);
+        strip_buffer = nullptr;
+    }
+    write_log("Free highscore tables");
+    write_log("Free player");
+    write_log("Exiting Allegro");
+    allegro_exit();
+}

@@ -1,0 +1,246 @@
+#include "shell/startup.h"
+
+#include <allegro.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "build_config.h"
+#include "shell/clock.h"
+#include "shell/gamedata.h"
+#include "shell/log.h"
+
+int init_done = 0;
+int error_reported = 0;
+int progress_count = 0;
+char datafile_password[9];
+char marker_file_name[8];
+
+DATAFILE* game_data = nullptr;
+BITMAP* back_buffer = nullptr;
+BITMAP* strip_buffer = nullptr;
+PALETTE front_palette;
+RGB_MAP rgb_table;
+COLOR_MAP light_table;
+int windowed = 0;
+int fun_mode_level = 0;
+int fun_mode = 0;
+
+namespace {
+
+// The secrets are compiled in only in scrambled form; the plain build settings never reach the binary.
+constexpr unsigned char PASSWORD_KEY = 0xA7;
+
+template <std::size_t N>
+struct Hidden {
+    char text[N];
+};
+
+template <std::size_t N>
+constexpr Hidden<N> scramble_password(const char (&plain)[N])
+{
+    static_assert(N == 9, "the datafile password has 8 characters");
+    Hidden<N> out{};
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        out.text[i] = static_cast<char>(plain[i] ^ static_cast<unsigned char>(PASSWORD_KEY + i));
+    return out;
+}
+
+template <std::size_t N>
+constexpr Hidden<N> raise_marker(const char (&plain)[N])
+{
+    static_assert(N == 8, "the marker file name has 7 characters");
+    Hidden<N> out{};
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        out.text[i] = static_cast<char>(i == 4 ? plain[i] : plain[i] + 1);
+    return out;
+}
+
+template <std::size_t N>
+constexpr bool has_no_zero(const Hidden<N>& h)
+{
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (h.text[i] == 0)
+            return false;
+    return true;
+}
+
+constexpr Hidden<9> STORED_PASSWORD = scramble_password(KRESTAL_DATAFILE_PASSWORD_PLAIN);
+constexpr Hidden<8> STORED_MARKER = raise_marker(KRESTAL_MARKER_NAME_PLAIN);
+static_assert(has_no_zero(STORED_PASSWORD), "choose another key: a scrambled character is zero");
+
+void step(const char* text)
+{
+    write_log("%s", text);
+    show_progress();
+}
+
+// Every fatal failure: log, text mode so the box is visible, then the box.
+int fail(const char* log_line, const char* message)
+{
+    write_log("%s", log_line);
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("%s", message);
+    return 0;
+}
+
+} // namespace
+
+void show_progress()
+{
+    const int n = progress_count;
+    rect(screen, 206, 238, 434, 250, 8);
+    rectfill(screen, 320 - 2 * n, 240, 320 + 2 * n, 248, 8);
+    rectfill(screen, 0, 260, 639, 270, 0);
+    textout_centre_ex(screen, font, last_log_line, 320, 260, 8, -1);
+    progress_count += 1;
+}
+
+void unscramble_text(char* text, unsigned char key)
+{
+    for (int i = 0; text[i] != 0; ++i)
+        text[i] = static_cast<char>(text[i] ^ static_cast<unsigned char>(key + i));
+}
+
+void prepare_marker_file_name()
+{
+    std::memcpy(marker_file_name, STORED_MARKER.text, sizeof marker_file_name);
+}
+
+namespace {
+
+void build_secrets()
+{
+    std::memcpy(datafile_password, STORED_PASSWORD.text, sizeof datafile_password);
+    unscramble_text(datafile_password, PASSWORD_KEY);
+    for (int i = 0; i < 7; ++i)
+        if (i != 4)
+            marker_file_name[i] = static_cast<char>(marker_file_name[i] - 1);
+}
+
+// Windowed first; a refused window falls back to full screen and remembers it.
+int set_graphics_mode(int& fullscreen)
+{
+    if (fullscreen == 0) {
+        write_log("Setting windowed mode 640x480");
+        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) == 0) {
+            windowed = 1;
+            return 1;
+        }
+        write_log(" *** failed");
+        fullscreen = -1;
+    }
+    write_log("Setting fullscreen mode 640x480");
+    if (set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0) != 0)
+        return fail(" *** failed", "Failed to set graphics mode.");
+    windowed = 0;
+    return 1;
+}
+
+void show_loading_screen()
+{
+    set_palette(desktop_palette);
+    set_color(0, &black_palette[0]);
+    set_display_switch_mode(SWITCH_BACKGROUND);
+    clear_to_color(screen, makecol(0, 0, 0));
+    textprintf_centre_ex(screen, font, 320, 200, 16, -1, ".: KRESTAL %s :.", KRESTAL_VERSION);
+    textout_centre_ex(screen, font, "please wait", 320, 220, 8, -1);
+}
+
+int datafile_objects_seen = 0;
+
+void datafile_progress(DATAFILE*)
+{
+    if (datafile_objects_seen % 16 == 0)
+        show_progress();
+    ++datafile_objects_seen;
+}
+
+void colour_table_progress(int pos)
+{
+    if (pos % 16 == 0)
+        show_progress();
+}
+
+int load_game_data()
+{
+    step("Loading data");
+    packfile_password(datafile_password);
+    game_data = load_datafile_callback("data/data.dat", datafile_progress);
+    packfile_password(nullptr);
+    if (!game_data)
+        return fail(" *** failed", "Failed to load datafile.");
+    return 1;
+}
+
+int reserve_buffers()
+{
+    step("Reserving memory");
+    back_buffer = create_bitmap(640, 480);
+    strip_buffer = create_bitmap(640, 64);
+    if (!back_buffer || !strip_buffer)
+        return fail(" *** failed", "Failed reserve memory screen buffers.");
+    return 1;
+}
+
+void create_colour_tables()
+{
+    RGB* palette = static_cast<RGB*>(game_data[gd::PALETTE].dat);
+    palette[0].r = palette[0].g = palette[0].b = 0;
+    step("Creating color maps");
+    create_rgb_table(&rgb_table, palette, colour_table_progress);
+    rgb_map = &rgb_table;
+    create_light_table(&light_table, palette, 0, 0, 0, colour_table_progress);
+}
+
+void install_devices()
+{
+    step("Installing timers");
+    install_timers();
+    step("Installing keyboard");
+    install_keyboard();
+    step("Installing sound");
+    install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+}
+
+void finish_start_up()
+{
+    step("Cleaning up");
+    // Every text of the game is drawn with a transparent background.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    text_mode(-1);
+#pragma GCC diagnostic pop
+    clear_bitmap(screen);
+    vsync();
+    set_palette(front_palette);
+    init_done = 1;
+}
+
+} // namespace
+
+int start_up(int, char**)
+{
+    init_done = 0;
+    write_log("\nINIT GAME");
+    packfile_password(nullptr);
+    set_window_title("Krestal v" KRESTAL_VERSION);
+    set_color_depth(8);
+    int fullscreen = 0;
+    if (!set_graphics_mode(fullscreen))
+        return 0;
+    show_loading_screen();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    install_devices();
+    if (!reserve_buffers())
+        return 0;
+    build_secrets();
+    if (!load_game_data())
+        return 0;
+    create_colour_tables();
+    std::memcpy(front_palette, game_data[gd::PALETTE].dat, sizeof(PALETTE));
+    finish_start_up();
+    return 1;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Start-up: command line, settings, graphics mode, loading bar, devices, buffers, datafile, colour tables.
+
+extern int init_done;       // set as the very last step of a successful start-up
+extern int error_reported;  // start-up has already shown its own message
+extern int progress_count;  // steps of the loading bar drawn so far
+extern char datafile_password[9];  // plain only after start-up unscrambled it
+extern char marker_file_name[8];
+
+// Runs the whole start-up; nonzero on success. Every failure has shown its message box.
+int start_up(int argc, char** argv);
+// One step of the loading bar, showing the last log line under it.
+void show_progress();
+// XORs character i of text with key + i, in place, up to the terminating zero.
+void unscramble_text(char* text, unsigned char key);
+// Fills marker_file_name with its stored, scrambled form (lowered again by start-up).
+void prepare_marker_file_name();

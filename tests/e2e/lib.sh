@@ -1,0 +1,120 @@
+# End-to-end helpers: the real game in a real window on its own virtual X server.
+# Source this from a test script that receives the game folder as $1.
+#   e2e_start            copy the game folder to a temp dir, start Xvfb on a free display
+#   e2e_run [args...]    start the game in the background (GAME_PID), from another directory
+#   e2e_wait_log TEXT    wait until log.txt holds TEXT (fails after E2E_TIMEOUT seconds)
+#   e2e_key KEY...       send keys to the game window (xdotool names: Return, Escape, space, Left...)
+#   e2e_hold KEY SECONDS hold a key down
+#   e2e_shot NAME        save a PNG screenshot of the display under $E2E_ARTIFACTS
+#   e2e_wait_exit        wait for the game to end; sets GAME_RC
+#   e2e_answer_message   wait for a message box (xmessage) and confirm it; prints its text
+# Everything started is killed on exit, whatever happens.
+set -u
+E2E_SRC=${1:?game folder}
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+E2E_ARTIFACTS=${E2E_ARTIFACTS:-/tmp/krestal-e2e-artifacts}
+mkdir -p "$E2E_ARTIFACTS"
+GAME_PID=""
+XVFB_PID=""
+GAME_RC=""
+
+e2e_fail() { echo "FAIL: $*" >&2; [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/game/log.txt" ] && { echo "--- log.txt"; cat "$E2E_DIR/game/log.txt"; } >&2; exit 1; }
+
+e2e_cleanup() {
+    [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && { pkill -9 -f "xmessage.*" -P "$XVFB_PID" 2>/dev/null; kill -9 "$XVFB_PID" 2>/dev/null; }
+    if [ -n "${E2E_DISPLAY:-}" ]; then
+        for p in $(pgrep -x xmessage); do
+            grep -qz "DISPLAY=$E2E_DISPLAY\$" /proc/$p/environ 2>/dev/null && kill -9 "$p" 2>/dev/null
+        done
+    fi
+    [ -n "${E2E_DIR:-}" ] && rm -rf "$E2E_DIR"
+    return 0
+}
+trap e2e_cleanup EXIT
+
+e2e_start() {
+    E2E_DIR=$(mktemp -d /tmp/krestal-e2e.XXXXXX)
+    cp -a "$E2E_SRC" "$E2E_DIR/game"
+    rm -f "$E2E_DIR/game/log.txt" "$E2E_DIR/game/tower.cfg" "$E2E_DIR"/game/*.pcx
+    local n
+    for n in $(seq 0 60); do
+        local d=$(( (RANDOM % 400) + 100 ))
+        [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
+        Xvfb ":$d" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        local i
+        for i in $(seq 50); do
+            DISPLAY=":$d" xdpyinfo >/dev/null 2>&1 && { E2E_DISPLAY=":$d"; export DISPLAY=":$d"; return 0; }
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$XVFB_PID" 2>/dev/null; XVFB_PID=""
+    done
+    e2e_fail "no Xvfb display could be started"
+}
+
+e2e_run() {
+    ( cd / && exec "$E2E_DIR/game/krestal" "$@" ) &
+    GAME_PID=$!
+}
+
+e2e_log() { cat "$E2E_DIR/game/log.txt" 2>/dev/null; }
+
+e2e_wait_log() {
+    local i
+    for i in $(seq $((E2E_TIMEOUT * 10))); do
+        grep -qF -- "$1" "$E2E_DIR/game/log.txt" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    e2e_fail "log never showed: $1"
+}
+
+e2e_window() { xdotool search --pid "$GAME_PID" 2>/dev/null | head -1; }
+
+e2e_key() {
+    local k
+    for k in "$@"; do
+        xdotool key --delay 0 "$k"
+        sleep 0.15
+    done
+}
+
+e2e_hold() {
+    xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"
+}
+
+e2e_shot() {
+    import -window root "$E2E_ARTIFACTS/$1.png"
+}
+
+e2e_wait_exit() {
+    local i
+    for i in $(seq $((E2E_TIMEOUT * 10))); do
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$GAME_PID" 2>/dev/null && e2e_fail "the game did not exit"
+    wait "$GAME_PID"; GAME_RC=$?
+    GAME_PID=""
+}
+
+# Message boxes are shown by xmessage; its command line carries the text.
+e2e_answer_message() {
+    local i p
+    for i in $(seq $((E2E_TIMEOUT * 10))); do
+        for p in $(pgrep -x xmessage); do
+            if grep -qz "DISPLAY=$E2E_DISPLAY\$" /proc/$p/environ 2>/dev/null; then
+                # The text is the last argument; Allegro ends it with a newline.
+                local args; mapfile -d '' args < /proc/$p/cmdline
+                local msg=${args[-1]}
+                printf '%s\n' "${msg%$'\n'}"
+                sleep 0.3
+                kill "$p" 2>/dev/null
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    e2e_fail "no message box appeared"
+}
