@@ -88,14 +88,30 @@ int fail(const char* log_line, const char* message)
 
 } // namespace
 
+void draw_progress(BITMAP* target, int n, const char* text)
+{
+    rect(target, 206, 238, 434, 250, 8);
+    rectfill(target, 320 - 2 * n, 240, 320 + 2 * n, 248, 8);
+    rectfill(target, 0, 260, 639, 270, 0);
+    textout_centre_ex(target, font, text, 320, 260, 8, -1);
+}
+
 void show_progress()
 {
-    const int n = progress_count;
-    rect(screen, 206, 238, 434, 250, 8);
-    rectfill(screen, 320 - 2 * n, 240, 320 + 2 * n, 248, 8);
-    rectfill(screen, 0, 260, 639, 270, 0);
-    textout_centre_ex(screen, font, last_log_line, 320, 260, 8, -1);
+    draw_progress(screen, progress_count, last_log_line);
     progress_count += 1;
+}
+
+int datafile_objects_seen = 0;
+
+int progress_steps_datafile_object()
+{
+    return datafile_objects_seen++ % 16 == 0;
+}
+
+int progress_steps_colour_table(int position)
+{
+    return position % 16 == 0;
 }
 
 void unscramble_text(char* text, unsigned char key)
@@ -109,8 +125,6 @@ void prepare_marker_file_name()
     std::memcpy(marker_file_name, STORED_MARKER.text, sizeof marker_file_name);
 }
 
-namespace {
-
 void build_secrets()
 {
     std::memcpy(datafile_password, STORED_PASSWORD.text, sizeof datafile_password);
@@ -119,6 +133,8 @@ void build_secrets()
         if (i != 4)
             marker_file_name[i] = static_cast<char>(marker_file_name[i] - 1);
 }
+
+namespace {
 
 // Windowed first; a refused window falls back to full screen and remembers it.
 int set_graphics_mode(int& fullscreen)
@@ -149,18 +165,15 @@ void show_loading_screen()
     textout_centre_ex(screen, font, "please wait", 320, 220, 8, -1);
 }
 
-int datafile_objects_seen = 0;
-
 void datafile_progress(DATAFILE*)
 {
-    if (datafile_objects_seen % 16 == 0)
+    if (progress_steps_datafile_object())
         show_progress();
-    ++datafile_objects_seen;
 }
 
 void colour_table_progress(int pos)
 {
-    if (pos % 16 == 0)
+    if (progress_steps_colour_table(pos))
         show_progress();
 }
 
@@ -237,6 +250,7 @@ int start_up(int, char**)
     if (!reserve_buffers())
         return 0;
     build_secrets();
+    datafile_objects_seen = 0;
     if (!load_game_data())
         return 0;
     create_colour_tables();

@@ -1,6 +1,8 @@
 #pragma once
 // Start-up: command line, settings, graphics mode, loading bar, devices, buffers, datafile, colour tables.
 
+struct BITMAP;
+
 extern int init_done;       // set as the very last step of a successful start-up
 extern int error_reported;  // start-up has already shown its own message
 extern int progress_count;  // steps of the loading bar drawn so far
@@ -11,6 +13,15 @@ extern char marker_file_name[8];
 int start_up(int argc, char** argv);
 // One step of the loading bar, showing the last log line under it.
 void show_progress();
+// The loading bar after n steps with its text line, drawn on target.
+void draw_progress(BITMAP* target, int n, const char* text);
+extern int datafile_objects_seen; // objects of data/data.dat seen by the loading callback
+// Whether the object now loading from data/data.dat steps the bar: the 1st, 17th, 33rd ...
+int progress_steps_datafile_object();
+// Whether a colour-table position steps the bar: every multiple of 16.
+int progress_steps_colour_table(int position);
+// Turns the stored forms of the datafile password and marker file name into plain text.
+void build_secrets();
 // XORs character i of text with key + i, in place, up to the terminating zero.
 void unscramble_text(char* text, unsigned char key);
 // Fills marker_file_name with its stored, scrambled form (lowered again by start-up).
