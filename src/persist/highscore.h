@@ -53,5 +53,7 @@ void highscore_sort(HighscoreTable* table, int kind);
 int32_t highscore_entry_hash(const HighscoreEntry* entry);
 // Reads five entries with their hashes; 1 when all match, 0 otherwise (also when cut short).
 int highscore_table_read(HighscoreTable* table, PACKFILE* file);
+// The 120 stored bytes of a table: each entry's 20 bytes followed by its hash, little-endian.
+void highscore_table_encode(const HighscoreTable* table, unsigned char out[HIGHSCORE_TABLE_FILE_SIZE]);
 // Writes five entries with their hashes; 0, or -1 when a write failed.
 int highscore_table_write(const HighscoreTable* table, PACKFILE* file);

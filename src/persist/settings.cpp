@@ -1,0 +1,192 @@
+#include "persist/settings.h"
+
+#include <allegro.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "persist/bytes.h"
+#include "persist/controls.h"
+#include "persist/highscore.h"
+#include "persist/options.h"
+#include "shell/log.h"
+
+char last_replay_name[LAST_REPLAY_NAME_SIZE];
+
+namespace {
+const char* const DEFAULT_PATH = "tower.cfg";
+const char* const TEMP_SUFFIX = ".tmp";
+constexpr int CONTROLS_SIZE = int(sizeof(Controls));
+
+std::string settings_path = DEFAULT_PATH;
+
+HighscoreTable** const TABLES[] = {&score_table, &floor_table, &combo_table};
+
+void reset_table(HighscoreTable* table)
+{
+    highscore_table_reset(table, HIGHSCORE_DEFAULT_NAME, HIGHSCORE_DEFAULT_START, HIGHSCORE_DEFAULT_END);
+}
+
+bool create_tables()
+{
+    for (HighscoreTable** table : TABLES)
+        if (!*table)
+            *table = highscore_table_new();
+    for (HighscoreTable** table : TABLES)
+        if (!*table)
+            return false;
+    for (HighscoreTable** table : TABLES)
+        reset_table(*table);
+    return true;
+}
+
+void encode_controls(const Controls& c, unsigned char* out)
+{
+    const int32_t fields[] = {c.use_joystick, c.key_left, c.key_right, c.key_up, c.key_down,
+                              c.key_jump, c.key_enter, c.key_pause, c.bits};
+    for (int i = 0; i < 9; i++)
+        bytes_put_le32(out + 4 * i, uint32_t(fields[i]));
+}
+
+void decode_controls(Controls& c, const unsigned char* in)
+{
+    int32_t* const fields[] = {&c.use_joystick, &c.key_left, &c.key_right, &c.key_up, &c.key_down,
+                               &c.key_jump, &c.key_enter, &c.key_pause, &c.bits};
+    for (int i = 0; i < 9; i++)
+        *fields[i] = int32_t(bytes_get_le32(in + 4 * i));
+}
+
+// Reads into a record's stored bytes; whatever a short file does not supply stays as it was.
+void read_controls(PACKFILE* file)
+{
+    unsigned char stored[CONTROLS_SIZE];
+    encode_controls(player_controls, stored);
+    pack_fread(stored, CONTROLS_SIZE, file);
+    decode_controls(player_controls, stored);
+    // A code outside the key array would index past it when polled.
+    controls_sanitize(&player_controls);
+}
+
+void read_name(PACKFILE* file)
+{
+    pack_fread(last_replay_name, LAST_REPLAY_NAME_SIZE, file);
+    last_replay_name[LAST_REPLAY_NAME_SIZE - 1] = 0;
+}
+
+void read_file(PACKFILE* file)
+{
+    options_read(&options, file);
+    for (HighscoreTable** table : TABLES)
+        if (!highscore_table_read(*table, file))
+            reset_table(*table);
+    read_controls(file);
+    read_name(file);
+}
+
+// Everything that goes into the file, in order.
+int write_content(PACKFILE* file)
+{
+    int failed = options_write(&options, file);
+    for (HighscoreTable** table : TABLES)
+        failed |= highscore_table_write(*table, file);
+    unsigned char stored[CONTROLS_SIZE];
+    encode_controls(player_controls, stored);
+    failed |= pack_fwrite(stored, CONTROLS_SIZE, file) != CONTROLS_SIZE;
+    failed |= pack_fwrite(last_replay_name, LAST_REPLAY_NAME_SIZE, file) != LAST_REPLAY_NAME_SIZE;
+    failed |= pack_ferror(file);
+    return failed ? -1 : 0;
+}
+
+// The uncompressed content that write_content produces from the current records.
+void expected_content(unsigned char* out)
+{
+    options_encode(&options, out);
+    out += OPTIONS_FILE_SIZE;
+    for (HighscoreTable** table : TABLES) {
+        highscore_table_encode(*table, out);
+        out += HIGHSCORE_TABLE_FILE_SIZE;
+    }
+    encode_controls(player_controls, out);
+    std::memcpy(out + CONTROLS_SIZE, last_replay_name, LAST_REPLAY_NAME_SIZE);
+}
+
+// Allegro's packfiles do not report a failed flush on close, so the written file is read back.
+bool file_holds(const char* path, const unsigned char* expected)
+{
+    PACKFILE* file = pack_fopen(path, "rp");
+    if (!file)
+        return false;
+    unsigned char stored[SETTINGS_FILE_SIZE + 1];
+    const long got = pack_fread(stored, sizeof stored, file);
+    pack_fclose(file);
+    return got == SETTINGS_FILE_SIZE && std::memcmp(stored, expected, SETTINGS_FILE_SIZE) == 0;
+}
+
+int write_temp(const char* temp)
+{
+    PACKFILE* file = pack_fopen(temp, "wp");
+    if (!file)
+        return -1;
+    const int written = write_content(file);
+    const int closed = pack_fclose(file);
+    unsigned char expected[SETTINGS_FILE_SIZE];
+    expected_content(expected);
+    if (written == 0 && closed == 0 && file_holds(temp, expected))
+        return 0;
+    std::remove(temp);
+    return -1;
+}
+} // namespace
+
+int settings_load()
+{
+    write_log("Creating hiscore tables");
+    if (!create_tables()) {
+        write_log(" *** failed");
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        allegro_message("Failed reserve memory for highscore table.");
+        return 0;
+    }
+    write_log("Initiating controls");
+    controls_set_defaults(&player_controls);
+    options_set_defaults(&options);
+    std::memset(last_replay_name, 0, sizeof last_replay_name);
+    write_log("Loading config file");
+    packfile_password(nullptr);
+    PACKFILE* file = pack_fopen(settings_path.c_str(), "rp");
+    if (!file) {
+        write_log(" *** failed");
+        write_log("Resetting to default config");
+        options_set_defaults(&options);
+        browser_sort_key = options.replay_sort_key;
+        return 1;
+    }
+    read_file(file);
+    pack_fclose(file);
+    return 1;
+}
+
+int settings_save()
+{
+    write_log("  saving config and scores");
+    packfile_password(nullptr);
+    const std::string temp = settings_path + TEMP_SUFFIX;
+    if (write_temp(temp.c_str()) != 0 || std::rename(temp.c_str(), settings_path.c_str()) != 0) {
+        write_log("    *** failed");
+        return -1;
+    }
+    return 0;
+}
+
+void settings_set_path(const char* path)
+{
+    settings_path = path ? path : DEFAULT_PATH;
+}
+
+void settings_free_tables()
+{
+    for (HighscoreTable** table : TABLES) {
+        highscore_table_free(*table);
+        *table = nullptr;
+    }
+}
