@@ -1,0 +1,323 @@
+// Character definition files, the sheet cutter, character datafiles and the alerts of broken characters.
+#include "content/character.h"
+
+#include <cstring>
+
+#include "content/fixture.h"
+
+namespace {
+
+class CharacterTest : public CharacterFolderTest {
+protected:
+    void TearDown() override
+    {
+        character_free(character);
+        CharacterFolderTest::TearDown();
+    }
+
+    // Sheet-mode character "c" whose definition names sheet.pcx.
+    void make_sheet_character(int w, int h, const std::vector<SheetFrame>& frames)
+    {
+        make_character("c", "[frames] sheet.pcx\n");
+        write_sheet("characters/c/sheet.pcx", w, h, frames);
+    }
+
+    int load_frames(const char* name, int from_datafile)
+    {
+        character_reset(character, name, from_datafile);
+        return character_load_frames(character);
+    }
+
+    void expect_single_alert(const std::string& line1, const std::string& line2)
+    {
+        ASSERT_EQ(captured_alerts.size(), 1u);
+        EXPECT_EQ(captured_alerts[0].line1, line1);
+        EXPECT_EQ(captured_alerts[0].line2, line2);
+        captured_alerts.clear();
+    }
+
+    // Builds characters/d/d.dat with the dat tool from the palette sheet and the given objects.
+    // Each object is "BMP" (an 8-bit frame of 3x4 + k) or "DATA" (a few raw bytes).
+    void make_datafile_character(const std::vector<std::string>& objects)
+    {
+        make_character("d", "[datafile] d.dat\n");
+        write_sheet("characters/d/palette.pcx", 2, 2, {});
+        std::string cmd = "(cd characters/d && dat -a -n0 -t PAL d.dat palette.pcx";
+        for (size_t k = 0; k < objects.size(); ++k) {
+            std::string file = "obj" + std::to_string(100 + k);
+            if (objects[k] == "BMP") {
+                BITMAP* b = create_bitmap_ex(8, 3, 4 + static_cast<int>(k));
+                clear_to_color(b, static_cast<int>(k) + 1);
+                PALETTE pal;
+                test_palette(pal);
+                save_bitmap(("characters/d/" + file + ".pcx").c_str(), b, pal);
+                destroy_bitmap(b);
+                cmd += " && dat -a -n0 -t BMP -bpp 8 d.dat " + file + ".pcx";
+            } else {
+                write_file("characters/d/" + file + ".bin", "raw bytes");
+                cmd += " && dat -a -n0 -t DATA d.dat " + file + ".bin";
+            }
+        }
+        cmd += ") > /dev/null";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+};
+
+TEST(CharacterGrammar, FindKeyAndCutValue)
+{
+    struct Case {
+        const char* key;
+        const char* line;
+        const char* value; // null: the key is not recognised
+    };
+    const Case cases[] = {
+        {"[frames]", "[frames] sheet.pcx\n", "sheet.pcx"},
+        {"[frames]", "[frames] \t \tsheet.pcx trailing words\n", "sheet.pcx"},
+        {"[frames]", "[frames]sheet.pcx\r\n", "sheet.pcx"},
+        {"[frames]", "[frames]\tsub/sheet.pcx\tmore", "sub/sheet.pcx"},
+        {"[frames]", "[frames]\n", ""},
+        {"[frames]", " [frames] sheet.pcx", nullptr},
+        {"[frames]", "\t[frames] sheet.pcx", nullptr},
+        {"[frames]", "[FRAMES] sheet.pcx", nullptr},
+        {"[frames]", "[frame] sheet.pcx", nullptr},
+        {"[datafile]", "; [datafile] c.dat", nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* found = find_key(c.key, c.line);
+        if (!c.value) {
+            EXPECT_EQ(found, nullptr) << c.line;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.line;
+        std::string value = found;
+        cut_value(value.data());
+        EXPECT_STREQ(value.c_str(), c.value) << c.line;
+    }
+}
+
+TEST_F(CharacterTest, DefinitionValueIsTheFirstLineInItsFirstColumn)
+{
+    const std::string long_tail(CHARACTER_LINE_MAX, 'x');
+    struct Case {
+        std::string definition;
+        const char* value; // null: no value
+    };
+    const Case cases[] = {
+        {"# comment\n\n[frames] one.pcx\n[frames] two.pcx\n", "one.pcx"},
+        {"  [frames] indented.pcx\n", nullptr},
+        // The rest of an over-long line is dropped, never read as a line of its own.
+        {long_tail + "[frames] hidden.pcx\n[frames] real.pcx\n", "real.pcx"},
+        {long_tail + "[frames] hidden.pcx\n", nullptr},
+        // A line of exactly the limit still ends at its own line feed.
+        {long_tail + "\n[frames] next.pcx\n", "next.pcx"},
+        {long_tail.substr(1) + "\n[frames] next.pcx", "next.pcx"},
+    };
+    for (const Case& c : cases) {
+        make_character("c", c.definition);
+        char value[CHARACTER_LINE_MAX + 1] = "";
+        int found = character_find_value("c", "[frames]", value, sizeof value);
+        if (c.value) {
+            EXPECT_EQ(found, 1) << c.definition.substr(0, 40);
+            EXPECT_STREQ(value, c.value);
+        } else {
+            EXPECT_EQ(found, 0) << c.definition.substr(0, 40);
+        }
+    }
+    EXPECT_EQ(character_find_value("nobody", "[frames]", nullptr, 0), 0);
+}
+
+TEST_F(CharacterTest, SheetGivesFifteenFramesAndAPaletteWithBlackZero)
+{
+    const std::vector<SheetFrame> frames = row_of_frames(CHARACTER_FRAMES);
+    make_sheet_character(row_width(CHARACTER_FRAMES), ROW_HEIGHT, frames);
+    ASSERT_EQ(load_frames("c", 0), 1);
+    EXPECT_TRUE(captured_alerts.empty());
+    for (int k = 0; k < CHARACTER_FRAMES; ++k) {
+        BITMAP* f = character.frames[k];
+        ASSERT_NE(f, nullptr) << k;
+        EXPECT_EQ(f->w, frames[k].w) << k;
+        EXPECT_EQ(f->h, frames[k].h) << k;
+        EXPECT_EQ(getpixel(f, 0, 0), k + 1) << k;
+        EXPECT_EQ(getpixel(f, f->w - 1, f->h - 1), 0) << k;
+    }
+    EXPECT_EQ(character.palette[0].r + character.palette[0].g + character.palette[0].b, 0);
+    EXPECT_EQ(character.palette[200].r, 50);
+
+    int mode = -1;
+    PALETTE pal;
+    BITMAP* preview = character_load_preview("c", &mode, pal);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(preview->w, 4);
+    EXPECT_EQ(preview->h, 3);
+    EXPECT_EQ(pal[0].g, 0);
+    destroy_bitmap(preview);
+
+    character_free(character);
+    EXPECT_STREQ(character.name, "none");
+    EXPECT_EQ(character.frames[0], nullptr);
+}
+
+TEST_F(CharacterTest, SheetModeWinsOverDatafileAndNoKeyMeansNoCharacter)
+{
+    make_character("c", "[datafile] missing.dat\n[frames] sheet.pcx\n");
+    write_sheet("characters/c/sheet.pcx", row_width(1), ROW_HEIGHT, row_of_frames(1));
+    int mode = -1;
+    PALETTE pal;
+    BITMAP* preview = character_load_preview("c", &mode, pal);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(mode, 0);
+    destroy_bitmap(preview);
+
+    make_character("e", "nothing here\n");
+    EXPECT_EQ(character_load_preview("e", &mode, pal), nullptr);
+    EXPECT_EQ(character_load_preview("absent", &mode, pal), nullptr);
+    EXPECT_EQ(load_frames("e", 0), 0);
+    EXPECT_EQ(load_frames("e", 1), 0);
+    EXPECT_TRUE(captured_alerts.empty());
+}
+
+TEST_F(CharacterTest, FrameTouchingTheEdgeIsWholeInThePreviewButLosesTheLastRowInTheGame)
+{
+    std::vector<SheetFrame> frames = row_of_frames(CHARACTER_FRAMES);
+    frames[0] = {1, 2, 4, ROW_HEIGHT - 2}; // reaches the bottom row
+    make_sheet_character(row_width(CHARACTER_FRAMES), ROW_HEIGHT, frames);
+    int mode = -1;
+    PALETTE pal;
+    BITMAP* preview = character_load_preview("c", &mode, pal);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->h, ROW_HEIGHT - 2);
+    destroy_bitmap(preview);
+    ASSERT_EQ(load_frames("c", 0), 1);
+    EXPECT_EQ(character.frames[0]->h, ROW_HEIGHT - 3);
+
+    // A lone frame reaching the right edge: whole as a preview.
+    make_sheet_character(5, ROW_HEIGHT, {{1, 0, 4, 3}});
+    preview = character_load_preview("c", &mode, pal);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->w, 4);
+    destroy_bitmap(preview);
+}
+
+TEST_F(CharacterTest, BrokenSheetsAreRefusedWithTheirAlert)
+{
+    const std::string path = "characters/c/sheet.pcx";
+    const std::string messed_up = "palette might be messed up or frames are too few or unaligned";
+    struct Case {
+        const char* what;
+        int w, h;
+        std::vector<SheetFrame> frames;
+        std::string line1, line2;
+    };
+    std::vector<SheetFrame> corner_in_last_column = row_of_frames(CHARACTER_FRAMES - 1);
+    corner_in_last_column.push_back({row_width(CHARACTER_FRAMES - 1) - 1, 0, 1, 3});
+    std::vector<SheetFrame> corner_in_last_row = row_of_frames(CHARACTER_FRAMES);
+    corner_in_last_row[3] = {corner_in_last_row[3].x, ROW_HEIGHT - 1, 4, 1};
+    const Case cases[] = {
+        {"14 frames", row_width(14), ROW_HEIGHT, row_of_frames(14), "not enough frames in " + path,
+         "or unaligned frames (ERR: 14)"},
+        {"empty sheet", 10, ROW_HEIGHT, {}, "not enough frames in " + path, "or unaligned frames (ERR: 0)"},
+        {"corner in the last column", row_width(CHARACTER_FRAMES - 1), ROW_HEIGHT, corner_in_last_column,
+         "failed to load " + path, messed_up},
+        {"corner in the last row", row_width(CHARACTER_FRAMES), ROW_HEIGHT, corner_in_last_row,
+         "failed to load " + path, messed_up},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_sheet_character(c.w, c.h, c.frames);
+        EXPECT_EQ(load_frames("c", 0), 0);
+        expect_single_alert(c.line1, c.line2);
+        for (BITMAP* f : character.frames) EXPECT_EQ(f, nullptr);
+    }
+
+    make_sheet_character(6, 6, {});
+    int mode;
+    PALETTE pal;
+    EXPECT_EQ(character_load_preview("c", &mode, pal), nullptr);
+    expect_single_alert("failed loading: " + path, "transparent color must be index 255 (no such pixel found)");
+}
+
+TEST_F(CharacterTest, ValuesThatLeaveTheFolderOrCannotLoadAreRefused)
+{
+    mkdir("characters/c", 0755);
+    write_sheet("characters/outside.pcx", row_width(CHARACTER_FRAMES), ROW_HEIGHT, row_of_frames(CHARACTER_FRAMES));
+    const char* values[] = {"../outside.pcx", "/etc/passwd", "sub/../../outside.pcx", "..\\outside.pcx",
+                            "C:sheet.pcx", "missing.pcx", "notes.txt"};
+    write_file("characters/c/notes.txt", "not an image");
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const std::string line1 = std::string("failed loading: characters/c/") + value;
+        make_character("c", std::string("[frames] ") + value + "\n");
+        int mode;
+        PALETTE pal;
+        EXPECT_EQ(character_load_preview("c", &mode, pal), nullptr);
+        expect_single_alert(line1, "character will be skipped");
+        EXPECT_EQ(load_frames("c", 0), 0);
+        expect_single_alert(line1, "character will be skipped");
+    }
+}
+
+TEST_F(CharacterTest, SheetOfAbsurdSizeIsRefusedBeforeLoading)
+{
+    // A PCX header claiming 60000 x 60000 pixels and no picture data worth the name.
+    std::string pcx(128, '\0');
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    pcx[8] = static_cast<char>(59999 & 0xff), pcx[9] = static_cast<char>(59999 >> 8);
+    pcx[10] = pcx[8], pcx[11] = pcx[9];
+    pcx[65] = 1;
+    make_character("c", "[frames] huge.pcx\n");
+    write_file("characters/c/huge.pcx", pcx + std::string(64, '\x01'));
+    int mode;
+    PALETTE pal;
+    EXPECT_EQ(character_load_preview("c", &mode, pal), nullptr);
+    expect_single_alert("failed loading: characters/c/huge.pcx", "character will be skipped");
+    EXPECT_EQ(load_frames("c", 0), 0);
+    expect_single_alert("failed loading: characters/c/huge.pcx", "character will be skipped");
+}
+
+TEST_F(CharacterTest, DatafileGivesPaletteAndFramesWithoutCopies)
+{
+    make_datafile_character(std::vector<std::string>(CHARACTER_FRAMES, "BMP"));
+    int mode = -1;
+    PALETTE pal;
+    BITMAP* preview = character_load_preview("d", &mode, pal);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(preview->w, 3);
+    EXPECT_EQ(preview->h, 4);
+    EXPECT_EQ(pal[0].g, 0);
+    destroy_bitmap(preview);
+
+    ASSERT_EQ(load_frames("d", 1), 1);
+    ASSERT_NE(character.datafile, nullptr);
+    for (int k = 0; k < CHARACTER_FRAMES; ++k) {
+        EXPECT_EQ(character.frames[k], character.datafile[k + 1].dat) << k;
+        EXPECT_EQ(character.frames[k]->h, 4 + k) << k;
+    }
+    EXPECT_EQ(character.palette[0].g, 0);
+    EXPECT_EQ(character.palette[100].r, 25);
+    EXPECT_TRUE(captured_alerts.empty());
+}
+
+TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
+{
+    std::vector<std::string> wrong_type(CHARACTER_FRAMES, "BMP");
+    wrong_type[7] = "DATA";
+    const std::vector<std::vector<std::string>> cases = {
+        std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"),
+        wrong_type,
+    };
+    for (const auto& objects : cases) {
+        ASSERT_EQ(system("rm -rf characters/d"), 0);
+        make_datafile_character(objects);
+        int mode;
+        PALETTE pal;
+        EXPECT_EQ(character_load_preview("d", &mode, pal), nullptr);
+        expect_single_alert("failed loading: characters/d/d.dat", "character will be skipped");
+        EXPECT_EQ(load_frames("d", 1), 0);
+        expect_single_alert("failed loading: characters/d/d.dat", "character will be skipped");
+        EXPECT_EQ(character.datafile, nullptr);
+    }
+}
+
+} // namespace
