@@ -10,3 +10,21 @@ struct Particle {
     int32_t vx, vy; // 16.16 pixels per tick, vy positive downward
     int32_t colour; // 0..7, one of eight pictures
 };
+
+extern Particle particles[PARTICLE_COUNT]; // the pool, cleared by every game setup
+
+constexpr int PARTICLE_LIFE = 255;       // ticks a spark lives
+constexpr int32_t PARTICLE_GRAVITY = 19661; // 0.3 pixels per tick per tick, 16.16
+
+// Frees every slot.
+void particles_clear();
+// Fills the lowest free slot at integer pixel (x, y) and returns its index; -1 when all are alive.
+int particle_spawn(int x, int y);
+// One tick of motion, ageing and twinkle for a live particle.
+void particle_move(Particle& p);
+// Moves every live particle, in slot order.
+void particles_move_all();
+// Milestone burst: count sparks from the bottom edge, shooting up at up to 19.9 pixels per tick.
+void particles_milestone_burst(int count);
+// Combo firework of praise level (3..9): 16 * level - 32 sparks from (320, 360).
+void particles_firework(int level);

@@ -2,6 +2,8 @@
 // The character: physics in screen pixels per tick, double precision, fixed order of operations.
 #include <cstdint>
 
+#include "persist/controls.h"
+
 struct Player {
     double x;  // centre
     double y;  // feet; surface - 1 while standing
@@ -24,3 +26,29 @@ struct Player {
     int32_t shake;       // ticks of screen shake left
     int32_t last_combo;
 };
+
+extern Player player; // the one character, reset by every game setup
+
+constexpr double PLAYER_SPEED_LIMIT = 12.2;  // |vx|, downward vy, and the slowest take-off
+constexpr double PLAYER_UP_LIMIT = -100.0;   // lowest vy
+constexpr double PLAYER_GRAVITY = 0.8;       // per airborne tick
+constexpr double PLAYER_RUN_ACCEL = 0.3;
+constexpr double PLAYER_TURN_DAMPING = 0.7;
+constexpr double PLAYER_FRICTION = 0.9;
+constexpr double PLAYER_LEFT_WALL = 85.0;
+constexpr double PLAYER_RIGHT_WALL = 555.0;
+constexpr double PLAYER_WALL_BOUNCE = -0.9;
+constexpr double PLAYER_LOWEST_Y = 1000.0;
+constexpr double PLAYER_SPIN_SPEED = -22.0;  // a take-off faster (more negative) than this spins
+
+// Speeds to 0, every integer field to 0, jump_latch to 1; x and y untouched.
+void player_reset(Player& p);
+// First step of a tick: records or plays back this tick's input into controls.bits (from the polled
+// bits when recording), then applies LEFT, RIGHT and JUMP to p.
+void player_input(Player& p, Controls& controls, InputBits polled);
+// Starts a jump when standing; false when the character is not standing.
+bool player_jump(Player& p);
+// Asks for the low, medium or high jump cue by the take-off speed vy.
+void play_jump_sound(const Player& p);
+// Integration: clamps, moves, bounces off the walls, applies gravity while airborne.
+void player_move(Player& p);

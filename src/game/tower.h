@@ -19,6 +19,8 @@ struct TowerLayout {
     int32_t scroll;         // pixels the view has climbed since the game started
 };
 
+extern TowerLayout tower; // the game's window over the tower, rebuilt by every game setup
+
 // Every slot empty with number 0, scroll 0.
 void tower_clear(TowerLayout& tower);
 // Drops slot 0, shifts the rest down and generates a new top row; draws 0, 1 or 2 rand values.

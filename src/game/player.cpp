@@ -1,0 +1,98 @@
+// The character's physics: double precision, every step stored before the next, in a fixed order.
+#include "game/player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/random.h"
+#include "replay/replay.h"
+
+Player player;
+
+namespace {
+
+constexpr double JUMP_MED_SPEED = -15.0;
+
+void apply_run(Player& p, InputBits bits) {
+    if (bits & INPUT_LEFT) {
+        if (p.vx > 0) p.vx = p.vx * PLAYER_TURN_DAMPING;
+        p.vx = p.vx - PLAYER_RUN_ACCEL;
+    } else if (bits & INPUT_RIGHT) {
+        if (p.vx < 0) p.vx = p.vx * PLAYER_TURN_DAMPING;
+        p.vx = p.vx + PLAYER_RUN_ACCEL;
+    } else {
+        p.vx = p.vx * PLAYER_FRICTION;
+    }
+}
+
+// ReJump off: the jump input must be released between two jumps (jump_latch 0 means released).
+void apply_jump(Player& p, InputBits bits) {
+    bool held = (bits & INPUT_JUMP) != 0;
+    if (rejump_in_effect != 0) {
+        if (held && player_jump(p)) play_jump_sound(p);
+        return;
+    }
+    if (held && p.jump_latch == 0 && player_jump(p)) {
+        p.jump_latch = -1;
+        play_jump_sound(p);
+    }
+    if (!held) p.jump_latch = 0;
+}
+
+} // namespace
+
+void player_reset(Player& p) {
+    double x = p.x;
+    double y = p.y;
+    p = Player{};
+    p.x = x;
+    p.y = y;
+    p.jump_latch = 1;
+}
+
+void player_input(Player& p, Controls& controls, InputBits polled) {
+    int live = replay_input_tick(controls, p, polled);
+    // After the fall the controls no longer steer: the recording is closed by then.
+    InputBits bits = (live && p.dead == 0) ? static_cast<InputBits>(controls.bits) : 0;
+    apply_run(p, bits);
+    if (live) apply_jump(p, bits);
+}
+
+bool player_jump(Player& p) {
+    if (p.jump_state != 0) return false;
+    p.jump_state = 1;
+    p.vy = -std::max(PLAYER_SPEED_LIMIT, 2 * std::fabs(p.vx));
+    if (p.vy < PLAYER_SPIN_SPEED) p.spin = 1;
+    p.spin_angle = 0;
+    return true;
+}
+
+void play_jump_sound(const Player& p) {
+    Cue cue = CUE_JUMP_LO;
+    if (p.vy < PLAYER_SPIN_SPEED) {
+        cue = CUE_JUMP_HI;
+    } else if (p.vy < JUMP_MED_SPEED) {
+        cue = CUE_JUMP_MED;
+    }
+    play_cue(cue, true, true);
+}
+
+void player_move(Player& p) {
+    p.vy = std::min(p.vy, PLAYER_SPEED_LIMIT);
+    p.vy = std::max(p.vy, PLAYER_UP_LIMIT);
+    p.vx = std::min(std::max(p.vx, -PLAYER_SPEED_LIMIT), PLAYER_SPEED_LIMIT);
+    p.x = p.x + p.vx;
+    p.y = std::min(p.y + p.vy, PLAYER_LOWEST_Y);
+    if (p.x > PLAYER_RIGHT_WALL) {
+        p.x = PLAYER_RIGHT_WALL;
+        p.vx = p.vx * PLAYER_WALL_BOUNCE;
+    }
+    if (p.x < PLAYER_LEFT_WALL) {
+        p.x = PLAYER_LEFT_WALL;
+        p.vx = p.vx * PLAYER_WALL_BOUNCE;
+    }
+    if (p.jump_state != 0) {
+        p.vy = p.vy + PLAYER_GRAVITY;
+        if (p.jump_state == 1 && p.vy > 0) p.jump_state = 2;
+    }
+}
