@@ -31,12 +31,15 @@ int list_candidate(const char* path, int attrib, void* param)
     return 0;
 }
 
-// Candidate folders in name order, so the default character does not depend on the file system.
+// Candidate folders in name order ignoring case, so the default character does not depend on the file system.
 Names list_candidates()
 {
     Names names;
     for_each_file_ex("characters/*", 0, 0, list_candidate, &names);
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        int folded = strcasecmp(a.c_str(), b.c_str());
+        return folded != 0 ? folded < 0 : a < b;
+    });
     return names;
 }
 
