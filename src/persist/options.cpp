@@ -81,10 +81,11 @@ int options_read(Options* o, PACKFILE* file)
     // Bytes a short file does not supply keep what the record held before.
     unsigned char stored[OPTIONS_FILE_SIZE];
     options_encode(o, stored);
-    pack_fread(stored, OPTIONS_FILE_SIZE, file);
+    const long got = pack_fread(stored, OPTIONS_FILE_SIZE, file);
     decode(*o, stored);
     int taken = 1;
-    if (o->checksum != options_checksum(o) || !values_in_range(*o)) {
+    // A record cut short is damaged even when the bytes left over happen to match.
+    if (got != OPTIONS_FILE_SIZE || o->checksum != options_checksum(o) || !values_in_range(*o)) {
         options_set_defaults(o);
         o->checksum = options_checksum(o);
         taken = 0;

@@ -31,7 +31,7 @@ extern int32_t browser_sort_key; // the replay browser's sort column (1 name, 2 
 void options_set_defaults(Options* options);
 // (sum of slots 0..7 + addend) x factor, wrapping in 32 bits.
 int32_t options_checksum(const Options* options);
-// Reads 104 bytes; a checksum mismatch or a value outside its range gives the defaults. Then sets
+// Reads 104 bytes; a short record, a checksum mismatch or a value outside its range gives the defaults. Then sets
 // browser_sort_key from the record. 1 when the stored record was taken, 0 when defaults were.
 int options_read(Options* options, PACKFILE* file);
 // Takes the sort key from browser_sort_key, recomputes the checksum, writes 104 bytes; 0 or -1.

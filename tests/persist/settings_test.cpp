@@ -1,0 +1,284 @@
+#include "persist/settings.h"
+
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+
+#include "persist/bytes.h"
+#include "persist/controls.h"
+#include "persist/highscore.h"
+#include "persist/options.h"
+#include "temp_dir.h"
+
+namespace {
+using Content = std::vector<unsigned char>;
+
+// Uncompressed content of a packed file, as the game reads it.
+Content read_content(const std::string& path)
+{
+    Content bytes(SETTINGS_FILE_SIZE + 64);
+    PACKFILE* f = pack_fopen(path.c_str(), "rp");
+    if (!f)
+        return {};
+    const long got = pack_fread(bytes.data(), long(bytes.size()), f);
+    pack_fclose(f);
+    bytes.resize(size_t(got > 0 ? got : 0));
+    return bytes;
+}
+
+void write_content(const std::string& path, const Content& bytes)
+{
+    PACKFILE* f = pack_fopen(path.c_str(), "wp");
+    ASSERT_NE(f, nullptr);
+    pack_fwrite(bytes.data(), long(bytes.size()), f);
+    pack_fclose(f);
+}
+
+void put32(Content& c, size_t offset, uint32_t value) { bytes_put_le32(&c[offset], value); }
+
+// Everything tower.cfg holds, copied out of the globals.
+struct Snapshot {
+    Options options;
+    HighscoreTable tables[3];
+    Controls controls;
+    char name[LAST_REPLAY_NAME_SIZE];
+};
+
+Snapshot snapshot()
+{
+    Snapshot s;
+    s.options = options;
+    s.tables[0] = *score_table;
+    s.tables[1] = *floor_table;
+    s.tables[2] = *combo_table;
+    s.controls = player_controls;
+    std::memcpy(s.name, last_replay_name, sizeof s.name);
+    return s;
+}
+
+HighscoreTable default_table()
+{
+    HighscoreTable t;
+    highscore_table_reset(&t, HIGHSCORE_DEFAULT_NAME, HIGHSCORE_DEFAULT_START, HIGHSCORE_DEFAULT_END);
+    return t;
+}
+
+bool same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+} // namespace
+
+class SettingsFileTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        path = dir + "/tower.cfg";
+        settings_set_path(path.c_str());
+        ASSERT_EQ(settings_load(), 1); // no file yet: defaults
+    }
+
+    void TearDown() override
+    {
+        settings_set_path(nullptr);
+        settings_free_tables();
+        TempDirTest::TearDown();
+    }
+
+    // Values unlike every default, so a fallback shows.
+    static void change_everything()
+    {
+        options.music_volume = 75;
+        options.sound_volume = 250;
+        options.eye_candy = 2;
+        options.rejump = -1;
+        options.fullscreen = -1;
+        options.start_floor = 3;
+        options.max_start_floor = 5;
+        options.reserved = 7;
+        std::strcpy(options.character, "someone_else");
+        browser_sort_key = 3;
+        for (HighscoreTable* t : {score_table, floor_table, combo_table}) {
+            highscore_insert(t, "NEW", 5000, 300, 30, HS_SCORE);
+            highscore_sort(t, HS_SCORE);
+        }
+        player_controls.key_left = 1;
+        player_controls.key_jump = 114;
+        player_controls.use_joystick = -1;
+        std::strcpy(last_replay_name, "Ada");
+    }
+
+    std::string path;
+};
+
+TEST_F(SettingsFileTest, SavedFileReadsBackIdentically)
+{
+    change_everything();
+    ASSERT_EQ(settings_save(), 0);
+    const Snapshot saved = snapshot();
+    EXPECT_EQ(saved.options.replay_sort_key, 3);
+
+    ASSERT_EQ(settings_load(), 1);
+    const Snapshot loaded = snapshot();
+    EXPECT_TRUE(same(&saved.options, &loaded.options, sizeof saved.options));
+    EXPECT_TRUE(same(saved.tables, loaded.tables, sizeof saved.tables));
+    EXPECT_TRUE(same(&saved.controls, &loaded.controls, sizeof saved.controls));
+    EXPECT_STREQ(loaded.name, "Ada");
+    EXPECT_EQ(browser_sort_key, 3);
+    EXPECT_FALSE(exists((path + ".tmp").c_str()));
+}
+
+TEST_F(SettingsFileTest, ContentLayout)
+{
+    change_everything();
+    last_replay_name[0] = 0;
+    ASSERT_EQ(settings_save(), 0);
+    const Content c = read_content(path);
+    ASSERT_EQ(c.size(), size_t(SETTINGS_FILE_SIZE));
+    EXPECT_EQ(bytes_get_le32(&c[0]), 75u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&c[32]), "someone_else");
+    EXPECT_EQ(int32_t(bytes_get_le32(&c[96])), options_checksum(&options));
+    EXPECT_EQ(bytes_get_le32(&c[100]), 3u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&c[104]), "NEW"); // score table, best entry
+    EXPECT_EQ(bytes_get_le32(&c[104 + 8]), 5000u);
+    EXPECT_EQ(int32_t(bytes_get_le32(&c[104 + 20])), highscore_entry_hash(&score_table->entries[0]));
+    EXPECT_STREQ(reinterpret_cast<const char*>(&c[224]), "NEW");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&c[344]), "NEW");
+    EXPECT_EQ(int32_t(bytes_get_le32(&c[464])), -1);        // use_joystick
+    EXPECT_EQ(bytes_get_le32(&c[468]), 1u);                  // key_left
+    EXPECT_EQ(bytes_get_le32(&c[464 + 5 * 4]), 114u);        // key_jump
+    EXPECT_EQ(c[500], 0);                                    // empty name: 64 bytes from a NUL
+}
+
+// Each damaged part falls back alone; the rest of the file is still taken.
+TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
+{
+    change_everything();
+    ASSERT_EQ(settings_save(), 0);
+    const Snapshot good = snapshot();
+    const Content stored = read_content(path);
+    ASSERT_EQ(stored.size(), size_t(SETTINGS_FILE_SIZE));
+
+    enum Part { OPTIONS = 1, SCORES = 2, FLOORS = 4, COMBOS = 8, CONTROLS = 16, NAME = 32 };
+    struct Case {
+        const char* what;
+        std::function<void(Content&)> damage;
+        int defaults; // parts expected to hold their defaults afterwards
+    };
+    const Case cases[] = {
+        {"max start floor changed without its checksum", [](Content& c) { put32(c, 24, 9); }, OPTIONS},
+        {"a volume out of range with a matching checksum", [](Content& c) {
+             Options o = options;
+             o.music_volume = 9999;
+             put32(c, 0, 9999);
+             put32(c, 96, uint32_t(options_checksum(&o)));
+         }, OPTIONS},
+        {"a letter of a stored score name", [](Content& c) { c[104 + 24 * 3] ^= 0x20; }, SCORES},
+        {"a floor table hash", [](Content& c) { c[224 + 24 * 4 + 20] ^= 1; }, FLOORS},
+        {"a combo table floor", [](Content& c) { c[344 + 12] ^= 1; }, COMBOS},
+        {"cut in the floor table", [](Content& c) { c.resize(300); }, FLOORS | COMBOS | CONTROLS | NAME},
+        {"cut in the options", [](Content& c) { c.resize(50); },
+         OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME},
+    };
+    Snapshot defaults;
+    options_set_defaults(&defaults.options);
+    for (HighscoreTable& t : defaults.tables)
+        t = default_table();
+    controls_set_defaults(&defaults.controls);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Content bytes = stored;
+        c.damage(bytes);
+        write_content(path, bytes);
+        ASSERT_EQ(settings_load(), 1);
+        const Snapshot got = snapshot();
+        const Snapshot& want_options = (c.defaults & OPTIONS) ? defaults : good;
+        EXPECT_EQ(got.options.music_volume, want_options.options.music_volume);
+        EXPECT_EQ(got.options.max_start_floor, want_options.options.max_start_floor);
+        EXPECT_STREQ(got.options.character, want_options.options.character);
+        for (int t = 0; t < 3; t++) {
+            const Snapshot& want = (c.defaults & (SCORES << t)) ? defaults : good;
+            EXPECT_TRUE(same(&got.tables[t], &want.tables[t], sizeof got.tables[t])) << "table " << t;
+        }
+        const Snapshot& want_controls = (c.defaults & CONTROLS) ? defaults : good;
+        EXPECT_TRUE(same(&got.controls, &want_controls.controls, sizeof got.controls));
+        EXPECT_STREQ(got.name, (c.defaults & NAME) ? "" : "Ada");
+    }
+}
+
+TEST_F(SettingsFileTest, NameAndSortKeyAreOutsideTheChecksum)
+{
+    change_everything();
+    ASSERT_EQ(settings_save(), 0);
+    Content c = read_content(path);
+    std::memcpy(&c[32], "edited", 7);
+    put32(c, 100, 4);
+    write_content(path, c);
+    ASSERT_EQ(settings_load(), 1);
+    EXPECT_STREQ(options.character, "edited");
+    EXPECT_EQ(options.music_volume, 75);
+    EXPECT_EQ(options.replay_sort_key, 4);
+    EXPECT_EQ(browser_sort_key, 4);
+}
+
+TEST_F(SettingsFileTest, UnusableStoredValuesAreReplaced)
+{
+    change_everything();
+    ASSERT_EQ(settings_save(), 0);
+    Content c = read_content(path);
+    put32(c, 464 + 1 * 4, 0);           // key_left: no key
+    put32(c, 464 + 2 * 4, KEY_MAX);     // key_right: one past the key array
+    put32(c, 464 + 7 * 4, uint32_t(-5)); // key_pause
+    put32(c, 100, 77);                  // sort key without a column
+    std::memset(&c[32], 'x', 64);       // character name without its NUL
+    std::memset(&c[500], 'y', 64);      // replay name without its NUL
+    write_content(path, c);
+    ASSERT_EQ(settings_load(), 1);
+    EXPECT_EQ(player_controls.key_left, DEFAULT_KEY_LEFT);
+    EXPECT_EQ(player_controls.key_right, DEFAULT_KEY_RIGHT);
+    EXPECT_EQ(player_controls.key_pause, DEFAULT_KEY_PAUSE);
+    EXPECT_EQ(player_controls.key_jump, 114);
+    EXPECT_EQ(browser_sort_key, 1);
+    EXPECT_EQ(std::strlen(options.character), 63u);
+    EXPECT_EQ(std::strlen(last_replay_name), 63u);
+}
+
+TEST_F(SettingsFileTest, MissingOrForeignFileGivesDefaults)
+{
+    change_everything();
+    write_text(path, "[settings]\nmusic=250\n"); // not a packed file
+    ASSERT_EQ(settings_load(), 1);
+    EXPECT_EQ(options.music_volume, 150);
+    EXPECT_STREQ(options.character, DEFAULT_CHARACTER);
+    EXPECT_EQ(browser_sort_key, 1);
+    EXPECT_EQ(last_replay_name[0], 0);
+    EXPECT_EQ(player_controls.key_jump, DEFAULT_KEY_JUMP);
+}
+
+// A save that cannot complete keeps the previous file byte for byte.
+TEST_F(SettingsFileTest, FailedSaveKeepsThePreviousFile)
+{
+    change_everything();
+    ASSERT_EQ(settings_save(), 0);
+    const std::vector<unsigned char> before = raw_bytes(path);
+    const std::string temp = path + ".tmp";
+    struct Case {
+        const char* what;
+        std::function<void()> obstruct;
+    };
+    const Case cases[] = {
+        {"a directory in the way of the temporary file", [&] { ASSERT_EQ(mkdir(temp.c_str(), 0755), 0); }},
+        {"a full device under the temporary file", [&] { ASSERT_EQ(symlink("/dev/full", temp.c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.obstruct();
+        options.music_volume = 0;
+        std::strcpy(last_replay_name, "Lost");
+        EXPECT_EQ(settings_save(), -1);
+        EXPECT_EQ(raw_bytes(path), before);
+        ASSERT_EQ(settings_load(), 1);
+        EXPECT_EQ(options.music_volume, 75);
+        EXPECT_STREQ(last_replay_name, "Ada");
+        std::remove(temp.c_str()); // removes the directory or the link, whichever is left
+    }
+}
