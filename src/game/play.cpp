@@ -1,0 +1,344 @@
+#include "game/play.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+
+#include "content/character.h"
+#include "frontend/panels.h"
+#include "game/player.h"
+#include "game/random.h"
+#include "game/setup.h"
+#include "game/tick.h"
+#include "persist/controls.h"
+#include "persist/options.h"
+#include "render/playfield.h"
+#include "render/screenshot.h"
+#include "replay/replay.h"
+#include "shell/clock.h"
+#include "shell/gamedata.h"
+#include "shell/log.h"
+
+int32_t frame_counter = 0;
+int fun_mode_hint = 0;
+
+namespace {
+
+constexpr int CYCLE_FIRST = 224;
+constexpr int CYCLE_LAST = 239;
+constexpr int SLOW_MOTION_PERIODS = 7; // fun mode TAB: one tick per 8 timer periods
+constexpr int SKIP_DRAW_EVERY = 32;    // replay skip-to-floor draws every 32nd tick
+constexpr int FAST_DRAW_EVERY = 4;     // replay fast-forward draws every 4th tick
+
+Controls viewer_controls; // the viewer's keys during a playback; player_controls carry the replay
+
+// The character's own sounds; the game's sound bank is not loaded yet, so its cues stay silent.
+SAMPLE* cue_sample(Cue cue)
+{
+    switch (cue) {
+    case CUE_JUMP_LO: return character.snd_jump_lo;
+    case CUE_JUMP_MED: return character.snd_jump_med;
+    case CUE_JUMP_HI: return character.snd_jump_hi;
+    case CUE_GREETING: return character.snd_greeting;
+    case CUE_EDGE: return character.snd_edge;
+    case CUE_PAUSE: return character.snd_pause;
+    case CUE_DEATH: return character.snd_death;
+    default: return nullptr;
+    }
+}
+
+int cue_audible(Cue cue) { return cue_sample(cue) && options.sound_volume != 0; }
+
+void cue_play(Cue cue, int frequency, int pan)
+{
+    if (SAMPLE* s = cue_sample(cue))
+        play_sample(s, options.sound_volume, pan, frequency, 0);
+}
+
+void cue_stop(Cue cue)
+{
+    if (SAMPLE* s = cue_sample(cue))
+        stop_sample(s);
+}
+
+// One sleeping wait of the paused loops: reset the period count, then sleep until the next period.
+void idle_one_tick()
+{
+    tick_clock.tick_requests = 0;
+    wait_for_tick();
+}
+
+void present(BITMAP* buffer)
+{
+    presentation_view = PresentationView{frame_counter, player.floor, player.x, player.y};
+    present_frame(buffer);
+}
+
+// Screens the frame (three pixels of every 2x2 block black) and writes the prompt's lines on it.
+void show_prompt(const char* title, const char* const* lines, int line_count)
+{
+    for (int x = 0; x <= 638; x += 2)
+        vline(back_buffer, x, 0, 479, 0);
+    for (int y = 0; y <= 638; y += 2)
+        hline(back_buffer, 0, y, 639, 0);
+    textout_centre_ex(back_buffer, gd_font(gd::FONT_MENU), title, 320, 160, -1, -1);
+    for (int i = 0; i < line_count; i++)
+        textout_centre_ex(back_buffer, gd_font(gd::FONT_TITLE), lines[i], 320, 210 + 30 * i, -1, -1);
+    present(back_buffer);
+    play_cue(CUE_PAUSE, false, true);
+}
+
+bool pause_or_input_down()
+{
+    controls_poll(&player_controls, 0);
+    return input_any(&player_controls) || input_pause(&player_controls);
+}
+
+// Waits for a fresh key or input after the current ones were released.
+void wait_for_resume(bool esc_counts_as_held)
+{
+    while (pause_or_input_down() || (esc_counts_as_held && key[KEY_ESC]))
+        idle_one_tick();
+    clear_keybuf();
+    while (!keypressed() && !pause_or_input_down() && !key[KEY_ESC])
+        idle_one_tick();
+}
+
+void pause_game()
+{
+    write_log("  game paused");
+    PlayState saved = play_state;
+    static const char* const lines[] = {"Press any key to resume"};
+    show_prompt("Game Paused", lines, 1);
+    wait_for_resume(false);
+    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)) || key[KEY_ESC])
+        idle_one_tick();
+    play_state.hurry_clock = saved.hurry_clock;
+    play_state.hud_clock = saved.hud_clock;
+    write_log("  game unpaused");
+}
+
+// ESC while alive: a second ESC leaves the game, anything else resumes it.
+void exit_prompt()
+{
+    write_log("  game paused with esc");
+    PlayState saved = play_state;
+    static const char* const lines[] = {"Press any key to resume", "Press ESC to exit"};
+    show_prompt("DO YOU REALLY WANT TO EXIT?", lines, 2);
+    wait_for_resume(true);
+    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)))
+        idle_one_tick();
+    if (key[KEY_ESC]) {
+        write_log("  game quit from esc pause");
+        play_state.running = 0;
+        play_state.quit = 1;
+    }
+    clear_keybuf();
+    play_state.hurry_clock = saved.hurry_clock;
+    play_state.hud_clock = saved.hud_clock;
+    write_log("  game unpaused");
+}
+
+void recorded_game_keys()
+{
+    if (key[KEY_ESC]) {
+        if (player.dead != 0) {
+            write_log("  player quit after dying");
+            play_state.running = 0;
+        } else {
+            exit_prompt();
+        }
+    }
+    if (input_pause(&player_controls) && player.dead == 0)
+        pause_game();
+}
+
+// SPACE during a playback: holds the picture until SPACE, RIGHT, ESC or UP; F1 still takes screenshots.
+void replay_pause()
+{
+    write_log("  replay paused");
+    auto poll_stick = [] { controls_poll(&viewer_controls, 1); };
+    while (key[KEY_SPACE])
+        poll_stick(), idle_one_tick();
+    while (!key[KEY_SPACE] && !key[KEY_RIGHT] && !key[KEY_ESC] && !key[KEY_UP]) {
+        poll_stick();
+        if (key[KEY_F1])
+            save_screenshot(back_buffer);
+        idle_one_tick();
+    }
+    while (key[KEY_SPACE])
+        poll_stick(), idle_one_tick();
+    play_state.ff_speed = 0;
+    play_state.ff_floor = 0;
+    write_log("  replay unpaused");
+}
+
+// UP skips ahead to the next hundred floors, never closer than 10 floors to the replay's end.
+void skip_to_floor()
+{
+    PlayState& ps = play_state;
+    int end_floor = current_replay->floor;
+    if (key[KEY_UP]) {
+        if (player.dead == 0 && player.floor < end_floor - 10) {
+            ps.ff_floor += 1;
+            ps.ff_speed = 0;
+            int next_hundred = (player.floor + 100) / 100 * 100;
+            ps.ff_target = next_hundred < end_floor - 10 ? next_hundred : end_floor - 10;
+        } else {
+            ps.ff_floor = 0;
+            ps.ff_target = -1;
+        }
+    } else if (player.floor >= ps.ff_target || player.dead != 0) {
+        ps.ff_floor = 0;
+        ps.ff_target = -1;
+    }
+}
+
+void playback_keys()
+{
+    PlayState& ps = play_state;
+    controls_poll(&viewer_controls, 0);
+    if (player.dead != 0 && input_jump(&viewer_controls)) {
+        write_log("  quit from replay after death");
+        ps.running = 0;
+        ps.quit = 1;
+    }
+    if (key[KEY_ESC]) {
+        write_log("  quit from replay");
+        ps.running = 0;
+        ps.quit = 1;
+    }
+    if (key[KEY_SPACE] && player.dead == 0)
+        replay_pause();
+    if (key[KEY_RIGHT]) {
+        ps.ff_speed += 1;
+        ps.ff_floor = 0;
+    } else {
+        ps.ff_speed = 0;
+    }
+    skip_to_floor();
+}
+
+PraiseKeys praise_keys_held()
+{
+    static const int keys[10] = {KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9, KEY_0};
+    PraiseKeys held = 0;
+    for (int i = 0; i < 10; i++)
+        if (key[keys[i]])
+            held |= static_cast<PraiseKeys>(1u << i);
+    return held;
+}
+
+void run_tick()
+{
+    tick_clock.tick_requests = 0;
+    tick_clock.ticks_this_second++;
+    TickInput in{};
+    if (replay_recording) {
+        controls_poll(&player_controls, 0);
+        in.polled = static_cast<InputBits>(player_controls.bits);
+    }
+    in.ticks_this_second = tick_clock.ticks_this_second.load();
+    in.eye_candy = options.eye_candy;
+    in.fun_mode = fun_mode != 0;
+    in.praise_keys = fun_mode ? praise_keys_held() : 0;
+    tick_run(player_controls, in);
+    if (key[KEY_F1])
+        save_screenshot(back_buffer);
+}
+
+// Draws the frame, shakes it when the character hit the bottom, and sleeps until the next period.
+void draw_and_pace()
+{
+    if (draw_play_field(back_buffer))
+        cycle_palette(CYCLE_FIRST, CYCLE_LAST);
+    if (player.shake != 0) {
+        acquire_screen();
+        blit(back_buffer, back_buffer, 0, play_state.shake_offset, 0, 0, 640, 480);
+        present(back_buffer);
+        release_screen();
+    } else {
+        present(back_buffer);
+    }
+    wait_for_tick(fun_mode && key[KEY_TAB] ? SLOW_MOTION_PERIODS : 0);
+}
+
+int draw_every()
+{
+    if (play_state.ff_floor)
+        return SKIP_DRAW_EVERY;
+    return play_state.ff_speed ? FAST_DRAW_EVERY : 1;
+}
+
+void begin_game()
+{
+    viewer_controls = player_controls;
+    write_log(" setting up play data");
+    tick_begin_game(tick_clock.ticks_this_second.load());
+    draw_play_field(back_buffer);
+    present(back_buffer);
+    fade_in(game_palette, 8);
+    play_connect_cues();
+    play_cue(CUE_GREETING, false, false);
+    write_log(" play started");
+    tick_clock.tick_requests = 0;
+}
+
+// What the record of a finished recorded game keeps: the shown score, floor, best combo and runs.
+void close_recording()
+{
+    Replay* r = current_replay;
+    r->score = 10 * player.floor + player.score;
+    r->floor = player.floor;
+    r->combo = player.best_combo;
+    r->rejump = options.rejump;
+    std::snprintf(r->player_name, sizeof r->player_name, "%s", fun_mode ? "FUNMODE" : "Gorvin");
+    if (replay_cursor + 2 <= r->step_count)
+        r->step_count = replay_cursor + 2;
+}
+
+int end_game()
+{
+    PlayState& ps = play_state;
+    write_log(" play ended");
+    ps.ff_speed = 0;
+    ps.ff_floor = 0;
+    fun_mode_hint = 0;
+    if (replay_recording && !ps.quit && current_replay)
+        close_recording();
+    if (!ps.quit) {
+        restore_cycled_colours();
+        set_palette(game_palette);
+    }
+    restore_cycled_colours();
+    if (replay_recording)
+        play_cue(CUE_TRY_AGAIN, false, false);
+    clear_bitmap(screen);
+    return ps.result;
+}
+
+} // namespace
+
+void play_connect_cues() { cue_hooks = CueHooks{cue_audible, cue_play, cue_stop}; }
+
+void restore_cycled_colours()
+{
+    for (int i = CYCLE_FIRST; i <= CYCLE_LAST; i++)
+        set_color(i, &game_palette[i]);
+}
+
+int play_game()
+{
+    begin_game();
+    while (play_state.running) {
+        run_tick();
+        if (replay_recording)
+            recorded_game_keys();
+        else
+            playback_keys();
+        frame_counter++;
+        if (!play_state.quit && frame_counter % draw_every() == 0)
+            draw_and_pace();
+    }
+    return end_game();
+}

@@ -1,0 +1,83 @@
+#include "game/setup.h"
+
+#include <cstring>
+#include <vector>
+
+#include "content/catalogue.h"
+#include "content/character.h"
+#include "game/play.h"
+#include "game/tick.h"
+#include "persist/options.h"
+#include "render/scenery.h"
+#include "replay/replay.h"
+#include "shell/log.h"
+
+PALETTE game_palette;
+
+namespace {
+
+// Frames of the catalogue's selected character; its sounds come with the character sound feature.
+int load_selected_character()
+{
+    if (catalogue.count <= 0 || catalogue.selected < 0 || catalogue.selected >= catalogue.count) {
+        write_log(" no character to load");
+        return 0;
+    }
+    const CharacterEntry& entry = catalogue.entries[catalogue.selected];
+    write_log(" loading custom character: %s", entry.name);
+    character_reset(character, entry.name, entry.from_datafile);
+    if (!character_load_frames(character))
+        return 0;
+    write_log(" cc done");
+    return 1;
+}
+
+} // namespace
+
+int setup_game()
+{
+    write_log(" init new game");
+    write_log(current_replay ? " preparing to show replay" : " setting up for replay recording");
+    write_log(" creating map layout");
+    if (!tick_setup_game(options.rejump))
+        return 0;
+    build_tower_background();
+    if (!load_selected_character())
+        return 0;
+    for (int i = 0; i < PAL_SIZE; i++) {
+        game_palette[i].r = character.palette[i].r;
+        game_palette[i].g = character.palette[i].g;
+        game_palette[i].b = character.palette[i].b;
+    }
+    return 1;
+}
+
+void watch_replay(const char* path)
+{
+    if (path) {
+        // Replay files are not read yet: a named file counts as one that cannot be loaded.
+        write_log(" cannot load replay %s", path);
+        replay_free(current_replay);
+        current_replay = nullptr;
+    }
+    if (!current_replay)
+        return;
+    // Playback consumes the repeat counts; keep the runs so that the replay can be watched again.
+    Replay* r = current_replay;
+    std::vector<ReplayStep> runs(r->steps, r->steps + r->step_count);
+    int start_floor = options.start_floor;
+    options.start_floor = 0; // replays do not store the start floor; they show the first graphics set
+    if (setup_game()) {
+        play_game();
+        free_game_character();
+    }
+    options.start_floor = start_floor;
+    if (current_replay == r)
+        std::memcpy(r->steps, runs.data(), runs.size() * sizeof(ReplayStep));
+}
+
+void free_game_character()
+{
+    write_log(" freeing custom data");
+    character_free(character);
+}

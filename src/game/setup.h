@@ -1,0 +1,12 @@
+#pragma once
+// Setting up a game on the Allegro side: the core setup, the tower background and the chosen character.
+#include <allegro.h>
+
+extern PALETTE game_palette; // the running game's colours as loaded; restores what colour cycling rotated
+
+// Prepares a new game (recording) or the playback of current_replay; 1 when it can start, 0 when not.
+int setup_game();
+// Plays one replay: the file at `path` (later: file replays), or the current replay when `path` is null.
+void watch_replay(const char* path);
+// Releases the character loaded by setup_game.
+void free_game_character();

@@ -1,0 +1,206 @@
+#include "render/playfield.h"
+
+#include <gtest/gtest.h>
+
+#include "game/particles.h"
+#include "game/scoring.h"
+#include "game/tick.h"
+#include "game/tower.h"
+#include "persist/options.h"
+#include "render/fake_data.h"
+#include "replay/replay.h"
+#include "shell/clock.h"
+
+namespace {
+
+using fake_data::count_colour;
+
+Player standing(double x, double y, double vx)
+{
+    Player p{};
+    p.x = x;
+    p.y = y;
+    p.vx = vx;
+    return p;
+}
+
+TEST(PlayFieldPose, FrameFollowsMotion)
+{
+    struct Case {
+        const char* what;
+        int jump_state;
+        double vx, vy;
+        int anim, spin, edge;
+        int n, scroll;
+        double y;
+        int frame;
+        PoseDraw draw;
+        int anim_after;
+    };
+    const Case cases[] = {
+        {"idle start", 0, 0.001, 0, 0, 0, 0, 5, 0, 431, 9, POSE_PLAIN, 0},
+        {"idle rest", 0, 0.001, 0, 0, 0, 0, 20, 0, 431, 0, POSE_PLAIN, 0},
+        {"idle blink", 0, 0.001, 0, 0, 0, 0, 30, 0, 431, 10, POSE_PLAIN, 0},
+        {"idle after", 0, 0.0, 0, 0, 0, 0, 40, 0, 431, 0, POSE_MIRRORED, 0},
+        {"slow walk", 0, 0.1, 0, 3, 0, 0, 20, 0, 431, 1, POSE_PLAIN, 0},
+        {"slow walk left", 0, -0.19, 0, 2, 0, 0, 20, 0, 431, 1, POSE_MIRRORED, 0},
+        {"run", 0, 1.0, 0, 2, 0, 0, 20, 0, 431, 3, POSE_PLAIN, 2},
+        {"run wraps", 0, -3.0, 0, 4, 0, 0, 20, 0, 431, 1, POSE_MIRRORED, 0},
+        {"run far past", 0, 3.0, 0, 9, 0, 0, 20, 0, 431, 1, POSE_PLAIN, 0},
+        {"rising fast", 1, 2.0, -5.0, 0, 0, 0, 20, 0, 300, 5, POSE_PLAIN, 0},
+        {"rising slowly", 1, 2.0, -2.0, 0, 0, 0, 20, 0, 300, 6, POSE_PLAIN, 0},
+        {"falling fast", 2, 2.0, 4.0, 0, 0, 0, 20, 0, 300, 7, POSE_PLAIN, 0},
+        {"dropping off", 3, -2.0, 4.0, 0, 0, 0, 20, 0, 300, 7, POSE_MIRRORED, 0},
+        {"straight up", 1, 0.005, -5.0, 0, 0, 0, 20, 0, 300, 8, POSE_PLAIN, 0},
+        {"spin slow", 1, 0.005, -5.0, 0, 1, 0, 20, 0, 300, 12, POSE_ROTATED, 0},
+        {"spin fast", 2, 9.0, 5.0, 3, 1, 0, 20, 0, 300, 12, POSE_ROTATED, 0},
+        {"low, tower moving", 0, 0.001, 0, 0, 0, 0, 5, 201, 401, 11, POSE_PLAIN, 0},
+        {"low, scroll 200", 0, 0.001, 0, 0, 0, 0, 5, 200, 401, 9, POSE_PLAIN, 0},
+        {"not low enough", 0, 0.001, 0, 0, 0, 0, 5, 500, 400, 9, POSE_PLAIN, 0},
+        {"edge bit 3 set", 0, 0.0, 0, 0, 0, 1, 8, 0, 431, 13, POSE_PLAIN, 0},
+        {"edge bit 3 clear", 0, 0.0, 0, 0, 0, 2, 16, 0, 431, 14, POSE_MIRRORED, 0},
+    };
+    for (const Case& c : cases) {
+        Player p = standing(200.7, c.y, c.vx);
+        p.jump_state = c.jump_state;
+        p.vy = c.vy;
+        p.anim = c.anim;
+        p.spin = c.spin;
+        p.edge = c.edge;
+        CharacterPose pose = playfield_pose(p, c.n, c.scroll);
+        EXPECT_EQ(c.frame, pose.frame) << c.what;
+        EXPECT_EQ(c.draw, pose.draw) << c.what;
+        EXPECT_EQ(c.anim_after, pose.anim) << c.what;
+    }
+}
+
+TEST(PlayFieldPose, BalancingFramesSitOnTheSupportingFoot)
+{
+    Player p = standing(200.9, 431.5, 0.0);
+    p.edge = 1;
+    CharacterPose left = playfield_pose(p, 0, 0);
+    EXPECT_EQ(189, left.x);
+    EXPECT_EQ(381, left.y);
+    p.edge = 2;
+    CharacterPose right = playfield_pose(p, 0, 0);
+    EXPECT_EQ(174, right.x);
+    EXPECT_EQ(381, right.y);
+    p.edge = 0;
+    CharacterPose plain = playfield_pose(p, 0, 0);
+    EXPECT_EQ(186, plain.x);
+    EXPECT_EQ(380, plain.y);
+}
+
+TEST(PlayFieldReplayBar, GrowsWithTheCursorTo116)
+{
+    const int cases[][3] = {{0, 100, 0}, {1, 100, 1}, {50, 100, 58}, {99, 100, 115}, {100, 100, 116},
+                            {102, 100, 116}, {5, 0, 0}, {64000, 64000, 116}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c[2], playfield_replay_bar(c[0], c[1])) << c[0] << "/" << c[1];
+}
+
+// A game state to draw: a tower with a ground floor, the character standing on it.
+class PlayFieldDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tower_clear(tower);
+        tower.rows[0] = Floor{0, 0, 39, 1, 0, 0};
+        player = standing(200, 431, 0.001);
+        play_state = PlayState{};
+        play_state.hurry_banner_y = 480;
+        particles_clear();
+        praise_timer = 0;
+        options.eye_candy = 0;
+        options.start_floor = 0;
+        replay_recording = 1;
+        current_replay = nullptr;
+    }
+    void TearDown() override
+    {
+        replay_free(current_replay);
+        current_replay = nullptr;
+    }
+    fake_data::Fixture data;
+};
+
+TEST_F(PlayFieldDraw, PaletteCyclingIsAskedByBannerMeterPraiseAndPanel)
+{
+    struct Case {
+        const char* what;
+        int banner_y, combo_timer, praise, dead, eye_candy;
+        int cycle;
+    };
+    const Case cases[] = {
+        {"quiet", 480, 0, 0, 0, 0, 0},
+        {"banner", 300, 0, 0, 0, 0, 1},
+        {"banner, no eye candy", 300, 0, 0, 0, 2, 0},
+        {"banner above the top", -100, 0, 0, 0, 0, 0},
+        {"meter", 480, 50, 0, 0, 2, 1},
+        {"praise", 480, 0, 40, 0, 1, 1},
+        {"game over, no eye candy", 480, 0, 0, 100, 2, 1},
+    };
+    for (const Case& c : cases) {
+        play_state.hurry_banner_y = c.banner_y;
+        player.combo_timer = c.combo_timer;
+        praise_timer = c.praise;
+        praise_zoom = 40000;
+        player.dead = c.dead;
+        options.eye_candy = c.eye_candy;
+        EXPECT_EQ(c.cycle, draw_play_field(back_buffer) != 0) << c.what;
+    }
+}
+
+TEST_F(PlayFieldDraw, MeterWinsOverTheLastComboBadgeAndPraiseShows)
+{
+    player.combo_timer = 30;
+    player.combo_floors = 12;
+    player.last_combo = 99;
+    praise_timer = 40;
+    praise_zoom = 65536;
+    praise_level = 2;
+    options.eye_candy = 1;
+    int frames = tick_clock.frames_this_second.load();
+    EXPECT_NE(0, draw_play_field(back_buffer));
+    EXPECT_EQ(frames + 1, tick_clock.frames_this_second.load());
+    // The bottom 30 rows of the filling end at y 218; the badge covers its last rows from y 210.
+    EXPECT_EQ(21 * 16, count_colour(back_buffer, 31, 189, 46, 209, 100 + gd::COMBO_FILL));
+    EXPECT_EQ(0, count_colour(back_buffer, 31, 150, 46, 188, 100 + gd::COMBO_FILL));
+    // At full zoom "Some" stretches the 8x8 word to its own size, centred on x 320.
+    int word = 100 + gd::PRAISE_FIRST + 2;
+    EXPECT_EQ(64, count_colour(back_buffer, 0, 0, 639, 479, word));
+    EXPECT_EQ(word, getpixel(back_buffer, 316, 352));
+}
+
+TEST_F(PlayFieldDraw, ReplayPanelBarRunsFromStartToEnd)
+{
+    current_replay = replay_create(100);
+    ASSERT_NE(nullptr, current_replay);
+    replay_recording = 0;
+    const int px = 635 - 150, py = 475 - 40, bar_y = py + 10 + 19;
+    replay_cursor = 0;
+    draw_play_field(back_buffer);
+    EXPECT_EQ(2, count_colour(back_buffer, px, bar_y, 639, bar_y + 1, 41)) << "a dot at the start";
+    replay_cursor = 100;
+    draw_play_field(back_buffer);
+    EXPECT_EQ(2 * 117, count_colour(back_buffer, px, bar_y, 639, bar_y + 1, 41));
+    EXPECT_EQ(41, getpixel(back_buffer, px + 126, bar_y));
+    // A recorded game shows no panel.
+    replay_recording = 1;
+    draw_play_field(back_buffer);
+    EXPECT_EQ(0, count_colour(back_buffer, px, py, 634, 474, 100 + gd::REPLAY_PANEL));
+}
+
+TEST_F(PlayFieldDraw, RunCycleWrapsWhenFramesAreSkipped)
+{
+    player.vx = 5.0;
+    for (int anim : {0, 3, 4, 7, 31}) {
+        player.anim = anim;
+        draw_play_field(back_buffer);
+        EXPECT_LT(player.anim, 4);
+        int frame = 1 + player.anim;
+        EXPECT_EQ(200 + frame, getpixel(back_buffer, 200, 400)) << anim;
+    }
+}
+
+} // namespace
