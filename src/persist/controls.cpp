@@ -45,8 +45,9 @@ const Binding BINDINGS[] = {
     {&Controls::key_pause, INPUT_PAUSE, DEFAULT_KEY_PAUSE},
 };
 
-// Display names by Allegro key code; null where a code has no name.
-const char* const KEY_NAMES[] = {
+// Display names by Allegro key code; null where a code has no name. The modifier keys sit at
+// the top of this Allegro's key array (KEY_LSHIFT .. KEY_CAPSLOCK), after the codes it leaves unnamed.
+const char* const KEY_NAMES[KEY_MAX] = {
     nullptr, "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
     "T", "U", "V", "W", "X", "Y", "Z",
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
@@ -56,12 +57,14 @@ const char* const KEY_NAMES[] = {
     "Enter", ":", "'", "\\", "\\", ",", ".", "/", "Space",
     "Insert", "Delete", "Home", "End", "Pg Up", "Pg Down", "Left", "Right", "Up", "Down",
     "/ (Pad)", "*", "- (Pad)", "+ (Pad)", "Del (Pad)", "Enter (Pad)", "Print Scroll", "Pause",
-    nullptr, "Yen", "Kana", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, "Yen", "Kana",
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 97..105
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 106..114
     "L Shift", "R Shift", "L Ctrl", "R Ctrl", "Alt", "Alt Gr", "Left Win", "Right Win", "Menu",
     "Scroll Lock", "Num Lock", "Caps Lock",
 };
-constexpr int KEY_NAME_COUNT = int(sizeof KEY_NAMES / sizeof KEY_NAMES[0]);
-static_assert(KEY_NAME_COUNT == 115, "one name slot per key code 0..114");
+static_assert(KEY_PAUSE == 93 && KEY_KANA == 96, "named codes up to Kana follow Allegro's numbering");
+static_assert(KEY_LSHIFT == 115 && KEY_CAPSLOCK == 126 && KEY_MAX == 127, "modifier names follow Allegro's numbering");
 
 bool key_code_valid(int32_t code)
 {
@@ -218,7 +221,7 @@ void gamepad_map_load()
 
 int key_name(int code, char* out)
 {
-    const char* name = code >= 0 && code < KEY_NAME_COUNT && KEY_NAMES[code] ? KEY_NAMES[code] : "undefined";
+    const char* name = code >= 0 && code < KEY_MAX && KEY_NAMES[code] ? KEY_NAMES[code] : "undefined";
     std::snprintf(out, KEY_NAME_SIZE, "%s", name);
     return code;
 }
