@@ -8,8 +8,10 @@
 
 #include "shell/log.h"
 
-Controls player_controls;
-Controls menu_controls;
+// Start-up and the main menu set these again; the defaults here keep an early poll harmless.
+Controls player_controls = {0, DEFAULT_KEY_LEFT, DEFAULT_KEY_RIGHT, DEFAULT_KEY_UP, DEFAULT_KEY_DOWN,
+                            DEFAULT_KEY_JUMP, DEFAULT_KEY_ENTER, DEFAULT_KEY_PAUSE, 0};
+Controls menu_controls = player_controls;
 int32_t gamepad_map[GAMEPAD_MAP_SIZE];
 
 namespace {

@@ -171,11 +171,15 @@ int settings_save()
     write_log("  saving config and scores");
     packfile_password(nullptr);
     const std::string temp = settings_path + TEMP_SUFFIX;
-    if (write_temp(temp.c_str()) != 0 || std::rename(temp.c_str(), settings_path.c_str()) != 0) {
-        write_log("    *** failed");
-        return -1;
+    const bool tables_exist = score_table && floor_table && combo_table;
+    if (tables_exist && write_temp(temp.c_str()) == 0) {
+        // The old file is replaced in one step, so it is either all old or all new.
+        if (std::rename(temp.c_str(), settings_path.c_str()) == 0)
+            return 0;
+        std::remove(temp.c_str());
     }
-    return 0;
+    write_log("    *** failed");
+    return -1;
 }
 
 void settings_set_path(const char* path)
