@@ -152,3 +152,18 @@ TEST_F(ControlsTest, UnreadableGamepadFileLeavesTheMap)
     for (int32_t bits : gamepad_map)
         EXPECT_EQ(bits, 0);
 }
+
+// Without a joystick driver the step only logs itself; the stored joystick switch is kept.
+TEST_F(ControlsTest, NoJoystickLeavesBindingsAndMap)
+{
+    write_text("gamepad.txt", "b1 = up\n");
+    for (int32_t stored : {0, -1}) {
+        player_controls.use_joystick = stored;
+        gamepad_map_load();
+        EXPECT_EQ(player_controls.use_joystick, stored);
+        for (int32_t bits : gamepad_map)
+            EXPECT_EQ(bits, 0);
+    }
+    const std::vector<unsigned char> log = raw_bytes("log.txt");
+    EXPECT_EQ(std::string(log.begin(), log.end()), "Installing joystick/gamepad\nInstalling joystick/gamepad\n");
+}
