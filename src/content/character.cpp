@@ -140,10 +140,80 @@ int is_frame_bitmap(const DATAFILE& obj)
     return bitmap_color_depth(b) == 8 && side_fits(b->w) && side_fits(b->h);
 }
 
+constexpr long DATAFILE_OBJECTS_MAX = 256;       // far more than palette, frames, sounds and music
+constexpr long DATAFILE_PROPERTY_MAX = 4096;     // bytes of one property string (names, origins)
+constexpr long DATAFILE_PROPERTIES_MAX = 16;     // properties of one object
+constexpr long DATAFILE_OBJECT_BYTES_MAX = 64L << 20; // memory one object may ask for
+
+int is_picture_type(long type)
+{
+    return type == DAT_BITMAP || type == DAT_C_SPRITE || type == DAT_XC_SPRITE || type == DAT_RLE_SPRITE;
+}
+
+// The size fields inside one object, checked before Allegro allocates by them.
+int object_header_fits(PACKFILE* chunk, long type)
+{
+    if (chunk->normal.todo < 0 || chunk->normal.todo > DATAFILE_OBJECT_BYTES_MAX) return 0;
+    if (is_picture_type(type)) {
+        pack_mgetw(chunk);
+        long w = pack_mgetw(chunk), h = pack_mgetw(chunk);
+        return side_fits(w) && side_fits(h);
+    }
+    if (type == DAT_SAMPLE) {
+        long bits = static_cast<int16_t>(pack_mgetw(chunk));
+        pack_mgetw(chunk);
+        long length = pack_mgetl(chunk);
+        long bytes_per_frame = (bits < 0 ? 2 : 1) * ((bits == 16 || bits == -16) ? 2 : 1);
+        return length >= 0 && length <= DATAFILE_OBJECT_BYTES_MAX / bytes_per_frame;
+    }
+    if (type == DAT_MIDI) {
+        pack_mgetw(chunk);
+        for (int track = 0; track < 32; ++track) {
+            long length = pack_mgetl(chunk);
+            if (length < 0 || length > DATAFILE_OBJECT_BYTES_MAX || pack_fseek(chunk, length) != 0) return 0;
+        }
+    }
+    return 1;
+}
+
+// One object of a character datafile: a few short properties, then a chunk that is neither a
+// nested datafile nor a font (neither belongs in a character) and whose sizes are sane.
+int object_fits(PACKFILE* f)
+{
+    long type = pack_mgetl(f);
+    for (int props = 0; type == DAT_PROPERTY; ++props) {
+        pack_mgetl(f);
+        long size = pack_mgetl(f);
+        if (props >= DATAFILE_PROPERTIES_MAX || size < 0 || size > DATAFILE_PROPERTY_MAX) return 0;
+        if (pack_fseek(f, size) != 0) return 0;
+        type = pack_mgetl(f);
+    }
+    if (pack_feof(f) || type == DAT_FILE || type == DAT_FONT) return 0;
+    PACKFILE* chunk = pack_fopen_chunk(f, FALSE);
+    if (!chunk) return 0;
+    int fits = object_header_fits(chunk, type);
+    pack_fclose_chunk(chunk);
+    return fits;
+}
+
+// Walks the datafile's structure without loading it, so that a crafted file cannot make the
+// loader allocate by absurd sizes or recurse through nested datafiles.
+int datafile_structure_fits(const char* path)
+{
+    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
+    if (!f) return 0;
+    int fits = pack_mgetl(f) == DAT_MAGIC;
+    long count = fits ? pack_mgetl(f) : 0;
+    fits = fits && count >= DATAFILE_OBJECTS_NEEDED && count <= DATAFILE_OBJECTS_MAX;
+    for (long i = 0; fits && i < count; ++i) fits = object_fits(f);
+    pack_fclose(f);
+    return fits;
+}
+
 // A character datafile whose object 0 is a palette and objects 1..15 are 8-bit bitmaps; alerts and gives null otherwise.
 DATAFILE* load_character_datafile(const char* path)
 {
-    DATAFILE* dat = load_datafile(path);
+    DATAFILE* dat = datafile_structure_fits(path) ? load_datafile(path) : nullptr;
     int usable = dat != nullptr;
     for (int i = 0; usable && i < DATAFILE_OBJECTS_NEEDED; ++i) {
         if (dat[i].type == DAT_END) usable = 0;

@@ -36,26 +36,31 @@ protected:
         captured_alerts.clear();
     }
 
-    // Builds characters/d/d.dat with the dat tool from the palette sheet and the given objects.
-    // Each object is "BMP" (an 8-bit frame of 3x4 + k) or "DATA" (a few raw bytes).
-    void make_datafile_character(const std::vector<std::string>& objects)
+    // Builds characters/d/d.dat with the dat tool (compression `dat_flags`) from the palette sheet and
+    // the given objects: "BMP" (an 8-bit frame of 3x(4 + k)), "WIDE" (a frame 5000 pixels wide),
+    // "DATA" (a few raw bytes) or "FILE" (a nested datafile).
+    void make_datafile_character(const std::vector<std::string>& objects, const std::string& dat_flags = "")
     {
         make_character("d", "[datafile] d.dat\n");
         write_sheet("characters/d/palette.pcx", 2, 2, {});
-        std::string cmd = "(cd characters/d && dat -a -n0 -t PAL d.dat palette.pcx";
+        const std::string dat = "dat -a -n0 " + dat_flags + " ";
+        std::string cmd = "(cd characters/d && " + dat + "-t PAL d.dat palette.pcx";
         for (size_t k = 0; k < objects.size(); ++k) {
             std::string file = "obj" + std::to_string(100 + k);
-            if (objects[k] == "BMP") {
-                BITMAP* b = create_bitmap_ex(8, 3, 4 + static_cast<int>(k));
+            const std::string& kind = objects[k];
+            if (kind == "BMP" || kind == "WIDE") {
+                BITMAP* b = kind == "BMP" ? create_bitmap_ex(8, 3, 4 + static_cast<int>(k)) : create_bitmap_ex(8, 5000, 2);
                 clear_to_color(b, static_cast<int>(k) + 1);
                 PALETTE pal;
                 test_palette(pal);
                 save_bitmap(("characters/d/" + file + ".pcx").c_str(), b, pal);
                 destroy_bitmap(b);
-                cmd += " && dat -a -n0 -t BMP -bpp 8 d.dat " + file + ".pcx";
+                cmd += " && " + dat + "-t BMP -bpp 8 d.dat " + file + ".pcx";
+            } else if (kind == "FILE") {
+                cmd += " && " + dat + "-t PAL " + file + ".dat palette.pcx && " + dat + "d.dat " + file + ".dat";
             } else {
                 write_file("characters/d/" + file + ".bin", "raw bytes");
-                cmd += " && dat -a -n0 -t DATA d.dat " + file + ".bin";
+                cmd += " && " + dat + "-t DATA d.dat " + file + ".bin";
             }
         }
         cmd += ") > /dev/null";
@@ -301,15 +306,18 @@ TEST_F(CharacterTest, DatafileGivesPaletteAndFramesWithoutCopies)
 
 TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
 {
-    std::vector<std::string> wrong_type(CHARACTER_FRAMES, "BMP");
+    const std::vector<std::string> frames(CHARACTER_FRAMES, "BMP");
+    std::vector<std::string> wrong_type = frames, too_wide = frames, nested = frames;
     wrong_type[7] = "DATA";
+    too_wide[3] = "WIDE";
+    nested.push_back("FILE"); // where a sound could stand: a datafile inside a character is never loaded
     const std::vector<std::vector<std::string>> cases = {
-        std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"),
-        wrong_type,
+        std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"), wrong_type, too_wide, nested,
     };
-    for (const auto& objects : cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
         ASSERT_EQ(system("rm -rf characters/d"), 0);
-        make_datafile_character(objects);
+        make_datafile_character(cases[i]);
         int mode;
         PALETTE pal;
         EXPECT_EQ(character_load_preview("d", &mode, pal), nullptr);
@@ -317,6 +325,30 @@ TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
         EXPECT_EQ(load_frames("d", 1), 0);
         expect_single_alert("failed loading: characters/d/d.dat", "character will be skipped");
         EXPECT_EQ(character.datafile, nullptr);
+    }
+}
+
+TEST_F(CharacterTest, DatafileCompressedOrCutShort)
+{
+    std::vector<std::string> with_sounds(CHARACTER_FRAMES, "BMP");
+    with_sounds.insert(with_sounds.end(), 3, "DATA");
+    for (const char* flags : {"-c0", "-c1", "-c2"}) {
+        SCOPED_TRACE(flags);
+        ASSERT_EQ(system("rm -rf characters/d"), 0);
+        make_datafile_character(with_sounds, flags);
+        EXPECT_EQ(load_frames("d", 1), 1);
+        character_free(character);
+        EXPECT_TRUE(captured_alerts.empty());
+
+        // The same file cut in half is refused, never half used.
+        FILE* f = fopen("characters/d/d.dat", "rb");
+        ASSERT_NE(f, nullptr);
+        std::string bytes(1 << 16, '\0');
+        bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+        fclose(f);
+        write_file("characters/d/d.dat", bytes.substr(0, bytes.size() / 2));
+        EXPECT_EQ(load_frames("d", 1), 0);
+        expect_single_alert("failed loading: characters/d/d.dat", "character will be skipped");
     }
 }
 
