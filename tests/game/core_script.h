@@ -1,0 +1,151 @@
+#pragma once
+// Scripted games for the core's tests and benchmarks: a bot that climbs, and drivers for whole games.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "game/particles.h"
+#include "game/player.h"
+#include "game/random.h"
+#include "game/tick.h"
+#include "game/tower.h"
+#include "replay/replay.h"
+
+// A player that climbs floor by floor, now and then takes a running jump for a combo, and sometimes
+// stands idle, which makes it die once the tower moves fast. Its own LCG varies the game; it never
+// touches rand, which belongs to the tower.
+struct ScriptBot {
+    uint32_t lcg;
+    int dir = 1;
+    int idle = 0;    // ticks left of doing nothing
+    int dash = 0;    // nonzero while going for a running jump
+    int aim = -1;    // x to steer to while rising, -1 none
+};
+
+// Centre x of the platform whose walking surface is nearest below screen y, or -1.
+inline int script_platform_below(double y) {
+    for (int probe = static_cast<int>(y); probe <= 478; probe += 16) {
+        int s = -1, l = 0, r = 0;
+        tower_platform_at(tower, probe, s, l, r);
+        if (s != -1) return (l + r) / 2;
+    }
+    return -1;
+}
+
+// Centre x of the platform `floors` floors above a character standing at y, or -1.
+inline int script_platform_above(double y, int floors) {
+    int s = -1, l = 0, r = 0;
+    tower_platform_at(tower, static_cast<int>(y) - 80 * floors, s, l, r);
+    return s == -1 ? -1 : (l + r) / 2;
+}
+
+inline InputBits script_toward(double x, double vx, int target) {
+    double gap = target - x;
+    if (std::fabs(gap) < 8) return 0;
+    if (std::fabs(gap) < 60 && std::fabs(vx) > 3 && (gap > 0) == (vx > 0)) return 0; // coast in
+    return gap < 0 ? INPUT_LEFT : INPUT_RIGHT;
+}
+
+// A running jump for a combo: back up to one end of a wide platform, then run and jump near the other.
+inline InputBits script_dash(ScriptBot& b, uint32_t r) {
+    const Player& p = player;
+    int s = -1, l = 0, rr = 0;
+    tower_platform_at(tower, static_cast<int>(p.y), s, l, rr);
+    int left = l < 95 ? 95 : l + 12, right = rr > 545 ? 545 : rr - 12;
+    if (s == -1 || right - left < 140 || p.y > 330) {
+        b.dash = 0;
+        return 0;
+    }
+    if (b.dash == 1) { // backing up
+        int end = b.dir > 0 ? left : right;
+        if (std::fabs(p.x - end) < 10) b.dash = 2;
+        return script_toward(p.x, p.vx, end);
+    }
+    InputBits bits = b.dir < 0 ? INPUT_LEFT : INPUT_RIGHT;
+    double room = b.dir > 0 ? right - p.x : p.x - left;
+    if (std::fabs(p.vx) > 9.0 + r % 3 || room < 2 * std::fabs(p.vx) + 4) {
+        b.dash = 0;
+        b.aim = -1;
+        bits |= INPUT_JUMP;
+    }
+    return bits;
+}
+
+inline InputBits script_standing(ScriptBot& b, uint32_t r) {
+    const Player& p = player;
+    if (b.dash) return script_dash(b, r);
+    if (r % 7 == 0 && p.y < 300) {
+        b.dash = 1;
+        b.dir = (r & 2) ? 1 : -1;
+    }
+    int target = script_platform_above(p.y, 1);
+    int s = -1, l = 0, rr = 0;
+    tower_platform_at(tower, static_cast<int>(p.y), s, l, rr);
+    if (target < 0 || s == -1) return 0;
+    // Take off from the nearest point of this platform; steer the rest of the way in the air.
+    int from = target < l + 14 ? l + 14 : (target > rr - 14 ? rr - 14 : target);
+    if (std::fabs(from - p.x) < 14 && std::fabs(p.vx) < 4) {
+        b.aim = target;
+        return INPUT_JUMP;
+    }
+    return script_toward(p.x, p.vx, from);
+}
+
+inline InputBits script_bot_input(ScriptBot& b) {
+    b.lcg = b.lcg * 1664525u + 1013904223u;
+    uint32_t r = b.lcg >> 16;
+    const Player& p = player;
+    if (b.idle > 0) {
+        b.idle -= 1;
+        return (r & 1) ? INPUT_UP : 0;
+    }
+    if (r % 3000 == 7) b.idle = 40 + r % 300;
+    if (p.jump_state == 0) return script_standing(b, r);
+    if (p.vy < 0) return b.aim < 0 ? 0 : script_toward(p.x, p.vx, b.aim);
+    b.aim = -1;
+    int target = script_platform_below(p.y);
+    return target < 0 ? 0 : script_toward(p.x, p.vx, target);
+}
+
+// The input of one tick as the play loop hands it over; ticks_this_second follows the game's ticks.
+inline TickInput script_tick_input(InputBits polled, int eye_candy = 0) {
+    return TickInput{polled, (play_state.tick_count + 1) % 50, eye_candy, 0, 0};
+}
+
+// Starts a new recorded game from a fixed state of the standard generator.
+inline void script_begin_recording(unsigned srand_seed, int rejump) {
+    replay_free(current_replay);
+    current_replay = nullptr;
+    std::srand(srand_seed);
+    tick_setup_game(rejump);
+    tick_begin_game(0);
+}
+
+// Starts the playback of `replay`, which becomes the current replay.
+inline void script_begin_playback(Replay* replay) {
+    if (current_replay != replay) replay_free(current_replay);
+    current_replay = replay;
+    tick_setup_game(0);
+    tick_begin_game(0);
+}
+
+struct ScriptResult {
+    int ticks;
+    int floor;
+    int score;
+    int best_combo;
+};
+
+// Plays a recorded bot game until the game-over panel has risen (or max_ticks); the recording is current_replay.
+inline ScriptResult script_play_bot_game(unsigned srand_seed, uint32_t bot_seed, int max_ticks, int eye_candy = 0) {
+    script_begin_recording(srand_seed, 0);
+    ScriptBot bot{bot_seed};
+    Controls controls{};
+    int ticks = 0;
+    while (ticks < max_ticks && player.dead < 300) {
+        tick_run(controls, script_tick_input(script_bot_input(bot), eye_candy));
+        ++ticks;
+    }
+    return {ticks, player.floor, 10 * player.floor + player.score, player.best_combo};
+}

@@ -1,0 +1,119 @@
+// The game's own random source and the cue rules: pitch draws, pan, fast-forward pitch, silence.
+#include "game/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/player.h"
+#include "game/tick.h"
+
+namespace {
+
+struct Played {
+    Cue cue;
+    int frequency;
+    int pan;
+};
+std::vector<Played> played;
+int audible_answer = 1;
+
+int test_audible(Cue) { return audible_answer; }
+void test_play(Cue cue, int frequency, int pan) { played.push_back({cue, frequency, pan}); }
+
+class CueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        played.clear();
+        audible_answer = 1;
+        cue_hooks = {test_audible, test_play, nullptr};
+        play_state = PlayState{};
+        random_seed(1234);
+    }
+    void TearDown() override { cue_hooks = CueHooks{}; }
+};
+
+} // namespace
+
+TEST(Random, SequenceFromKnownSeeds) {
+    random_seed(1);
+    EXPECT_EQ(random_next(), static_cast<int>(0.4294484665 * 65535));
+
+    random_seed(0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(random_next(), 0);
+
+    // 100000 * 1.4294484665 = 142944.84665, folded twice to 11874.84665.
+    random_seed(100000);
+    int v = random_next();
+    EXPECT_NEAR(random_state, 11874.84665, 1e-6);
+    EXPECT_EQ(v, static_cast<int>((random_state - std::trunc(random_state)) * 65535));
+
+    random_seed(777);
+    for (int i = 0; i < 10000; ++i) {
+        int r = random_next();
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, RANDOM_RANGE);
+    }
+}
+
+TEST_F(CueTest, RandomPitchIsDrawnEvenWhenSilent) {
+    for (int audible : {0, 1}) {
+        audible_answer = audible;
+        random_seed(1234);
+        random_next();
+        double after_one_draw = random_state;
+        random_seed(1234);
+        play_cue(CUE_STEP, true, false);
+        EXPECT_EQ(random_state, after_one_draw) << audible;
+        random_seed(1234);
+        play_cue(CUE_STEP, false, false);
+        EXPECT_EQ(random_state, 1234.0) << audible;
+    }
+    cue_hooks = CueHooks{};
+    random_seed(1234);
+    play_cue(CUE_JUMP_LO, true, true);
+    EXPECT_NE(random_state, 1234.0);
+    ASSERT_EQ(played.size(), 2u); // only the two audible plays
+}
+
+TEST_F(CueTest, FrequencyAndPan) {
+    struct Case {
+        int ff_speed, ff_floor;
+        int factor;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 2}, {0, 1, 2}, {3, 1, 4}};
+    for (const Case& c : cases) {
+        play_state.ff_speed = c.ff_speed;
+        play_state.ff_floor = c.ff_floor;
+        for (int i = 0; i < 200; ++i) {
+            played.clear();
+            play_cue(CUE_JUMP_HI, true, false);
+            ASSERT_EQ(played.size(), 1u);
+            ASSERT_GE(played[0].frequency, 900 * c.factor);
+            ASSERT_LE(played[0].frequency, 1299 * c.factor);
+            ASSERT_EQ(played[0].frequency % c.factor, 0);
+            ASSERT_EQ(played[0].pan, 128);
+        }
+        played.clear();
+        play_cue(CUE_AIGHT, false, false);
+        EXPECT_EQ(played[0].frequency, 1000 * c.factor);
+    }
+    play_state = PlayState{};
+    const struct {
+        double x;
+        int pan;
+    } pans[] = {{85.0, 57}, {320.0, 128}, {555.0, 198}};
+    for (const auto& p : pans) {
+        played.clear();
+        player.x = p.x;
+        last_pan = -1;
+        play_cue(CUE_DEATH, false, true);
+        EXPECT_EQ(played[0].pan, p.pan) << p.x;
+        EXPECT_EQ(last_pan, p.pan);
+    }
+    last_pan = -1;
+    audible_answer = 0;
+    play_cue(CUE_DEATH, false, true);
+    EXPECT_EQ(last_pan, -1); // a silent cue pans nothing
+}
