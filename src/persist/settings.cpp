@@ -16,7 +16,9 @@ char last_replay_name[LAST_REPLAY_NAME_SIZE];
 namespace {
 const char* const DEFAULT_PATH = "tower.cfg";
 const char* const TEMP_SUFFIX = ".tmp";
-constexpr int CONTROLS_SIZE = int(sizeof(Controls));
+constexpr int CONTROLS_FIELDS = 9;
+constexpr int CONTROLS_SIZE = 4 * CONTROLS_FIELDS;
+static_assert(CONTROLS_SIZE == sizeof(Controls), "every field of Controls is stored");
 
 std::string settings_path = DEFAULT_PATH;
 
@@ -44,7 +46,7 @@ void encode_controls(const Controls& c, unsigned char* out)
 {
     const int32_t fields[] = {c.use_joystick, c.key_left, c.key_right, c.key_up, c.key_down,
                               c.key_jump, c.key_enter, c.key_pause, c.bits};
-    for (int i = 0; i < 9; i++)
+    for (int i = 0; i < CONTROLS_FIELDS; i++)
         bytes_put_le32(out + 4 * i, uint32_t(fields[i]));
 }
 
@@ -52,7 +54,7 @@ void decode_controls(Controls& c, const unsigned char* in)
 {
     int32_t* const fields[] = {&c.use_joystick, &c.key_left, &c.key_right, &c.key_up, &c.key_down,
                                &c.key_jump, &c.key_enter, &c.key_pause, &c.bits};
-    for (int i = 0; i < 9; i++)
+    for (int i = 0; i < CONTROLS_FIELDS; i++)
         *fields[i] = int32_t(bytes_get_le32(in + 4 * i));
 }
 
