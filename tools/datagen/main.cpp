@@ -1,0 +1,102 @@
+// Generates the game's data set: data/data.dat, data/sfx13.dat and the default character.
+// Usage: krestal_datagen graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD
+#include "character.h"
+#include "fonts.h"
+#include "glyphs.h"
+#include "pack.h"
+#include "paint.h"
+#include "pictures.h"
+#include "sounds.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr int OBJECT_COUNT = 99;
+constexpr int FONT_FIRST = 43, FONT_LAST = 45;
+
+struct Args {
+  std::string mode, game_dir, work_dir, dat_tool, password;
+};
+
+// Creates the folder and any missing parents.
+void make_dir(const std::string& path)
+{
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  mkdir(path.c_str(), 0755);
+}
+
+std::string object_file(const std::string& dir, int index)
+{
+  char name[96];
+  std::snprintf(name, sizeof name, "/gd%02d_%s.pcx", index, pictures_name(index));
+  return dir + name;
+}
+
+// Object 0 is grabbed from any picture's palette; fonts come from their import scripts.
+bool write_objects(const std::string& dir, std::vector<PackItem>& items)
+{
+  if (!fonts_write(dir)) return false;
+  for (int i = 0; i < OBJECT_COUNT; i++) {
+    if (i >= FONT_FIRST && i <= FONT_LAST) {
+      items.push_back({dir + "/font" + std::to_string(i) + ".txt", "FONT"});
+      continue;
+    }
+    BITMAP* b = i == 0 ? paint_new(1, 1) : pictures_make(i);
+    std::string file = object_file(dir, i);
+    bool ok = b && paint_save(b, file);
+    if (b) destroy_bitmap(b);
+    if (!ok) return false;
+    items.push_back({file, i == 0 ? "PAL" : "BMP"});
+  }
+  return true;
+}
+
+bool graphics(const Args& a)
+{
+  std::string folder = a.game_dir + "/characters/" + CHARACTER_NAME;
+  make_dir(a.game_dir + "/characters");
+  make_dir(folder);
+  std::vector<PackItem> items;
+  if (!glyphs_init()) return false;
+  bool ok = write_objects(a.work_dir, items) &&
+            pack_datafile(a.dat_tool, a.game_dir + "/data/data.dat", items, a.password) &&
+            character_write_frames(folder);
+  glyphs_done();
+  return ok;
+}
+
+bool sounds(const Args& a)
+{
+  std::string folder = a.game_dir + "/characters/" + CHARACTER_NAME;
+  make_dir(a.game_dir + "/characters");
+  make_dir(folder);
+  return sounds_bank(a.game_dir + "/data/sfx13.dat", a.work_dir, a.dat_tool, a.password) &&
+         sounds_character(folder, a.work_dir);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: %s graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD\n", argv[0]);
+    return 2;
+  }
+  Args a{argv[1], argv[2], argv[3], argv[4], argv[5]};
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 1;
+  make_dir(a.game_dir);
+  make_dir(a.game_dir + "/data");
+  make_dir(a.work_dir);
+  bool ok = a.mode == "graphics" ? graphics(a) : a.mode == "sounds" ? sounds(a) : false;
+  if (!ok) std::fprintf(stderr, "datagen: %s failed\n", a.mode.c_str());
+  return ok ? 0 : 1;
+}
+END_OF_MAIN()
