@@ -123,7 +123,13 @@ BITMAP* load_sheet(const char* path, RGB* pal)
 {
     long w = 0, h = 0;
     BITMAP* sheet = nullptr;
-    if (image_header_size(path, &w, &h) && side_fits(w) && side_fits(h)) sheet = load_bitmap(path, pal);
+    if (image_header_size(path, &w, &h) && side_fits(w) && side_fits(h)) {
+        // Frames keep their pixel indices, so a sheet of another depth is refused, not converted.
+        int conversion = get_color_conversion();
+        set_color_conversion(COLORCONV_NONE);
+        sheet = load_bitmap(path, pal);
+        set_color_conversion(conversion);
+    }
     pal[0].r = pal[0].g = pal[0].b = 0;
     if (sheet && (bitmap_color_depth(sheet) != 8 || !side_fits(sheet->w) || !side_fits(sheet->h))) {
         destroy_bitmap(sheet);

@@ -262,8 +262,19 @@ TEST_F(CharacterTest, ValuesThatLeaveTheFolderOrCannotLoadAreRefused)
     }
 }
 
-TEST_F(CharacterTest, SheetOfAbsurdSizeIsRefusedBeforeLoading)
+TEST_F(CharacterTest, SheetOfAbsurdSizeOrOtherDepthIsRefused)
 {
+    BITMAP* truecolour = create_bitmap_ex(24, row_width(CHARACTER_FRAMES), ROW_HEIGHT);
+    clear_to_color(truecolour, makecol24(10, 20, 30));
+    PALETTE unused;
+    test_palette(unused);
+    make_character("t", "[frames] deep.pcx\n");
+    save_bitmap("characters/t/deep.pcx", truecolour, unused);
+    destroy_bitmap(truecolour);
+    EXPECT_EQ(load_frames("t", 0), 0);
+    expect_single_alert("failed loading: characters/t/deep.pcx", "character will be skipped");
+
+
     // A PCX header claiming 60000 x 60000 pixels and no picture data worth the name.
     std::string pcx(128, '\0');
     pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
