@@ -66,15 +66,10 @@ void draw_choice(int answer)
 int panel_step(int* answer, int ask)
 {
     poll_both();
-    if (input_left(&player_controls) || input_left(&menu_controls)) *answer = -1;
-    if (input_right(&player_controls) || input_right(&menu_controls)) *answer = 0;
-    if (key[KEY_ESC]) {
-        *answer = 0;
-        return 1;
-    }
-    if (input_jump(&player_controls) || input_jump(&menu_controls) || input_enter(&menu_controls)) return 1;
-    if (ask) draw_choice(*answer);
-    return 0;
+    int done = 0;
+    *answer = message_panel_step(*answer, &player_controls, &menu_controls, key[KEY_ESC], &done);
+    if (!done && ask) draw_choice(*answer);
+    return done;
 }
 
 void draw_panel(const char* line1, const char* line2)
@@ -140,6 +135,18 @@ PanelRect message_panel_rect(FONT* f, const char* line1, const char* line2)
     int width = std::max(text_length(f, line1 ? line1 : " "), text_length(f, line2 ? line2 : " "));
     width = std::max(width, PANEL_MIN_WIDTH);
     return PanelRect{304 - width / 2, PANEL_Y, width + 32, PANEL_H};
+}
+
+int message_panel_step(int answer, const Controls* player, const Controls* menu, int esc, int* done)
+{
+    if (input_left(player) || input_left(menu)) answer = -1;
+    if (input_right(player) || input_right(menu)) answer = 0; // RIGHT wins when both are held
+    if (esc) {
+        *done = 1;
+        return 0;
+    }
+    *done = input_jump(player) || input_jump(menu) || input_enter(menu);
+    return answer;
 }
 
 int message_panel(const char* line1, const char* line2, int ask)

@@ -3,6 +3,8 @@
 #include <allegro.h>
 #include <cstdint>
 
+#include "persist/controls.h"
+
 // What the fun-mode presentation modes follow. The play loop copies its frame counter and the
 // player's floor and position here before presenting; outside a game it keeps its last values.
 struct PresentationView {
@@ -23,6 +25,8 @@ struct PanelRect {
 void darken_bitmap(BITMAP* bmp);
 // Where the panel sprite goes for two lines in `f` (null lines count as " "): centred on x 320.
 PanelRect message_panel_rect(FONT* f, const char* line1, const char* line2);
+// The answer after one tick of input (-1 yes, 0 no); sets *done when ESC, JUMP or the menus' ENTER closes the panel.
+int message_panel_step(int answer, const Controls* player, const Controls* menu, int esc, int* done);
 // Shows one or two lines over the darkened screen until confirmed; with `ask`, -1 for yes and 0 for no.
 int message_panel(const char* line1, const char* line2, int ask);
 // Puts a 640x480 buffer on the screen, in the current presentation mode.

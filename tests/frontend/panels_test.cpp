@@ -86,6 +86,38 @@ TEST(PanelRect, AtLeast200WideAndCentredOn320)
     }
 }
 
+TEST(MessagePanelStep, LeftYesRightNoEscapeAlwaysNo)
+{
+    struct Case {
+        int answer;
+        InputBits player, menu;
+        int esc;
+        int expected, done;
+    };
+    const Case cases[] = {
+        {0, INPUT_LEFT, 0, 0, -1, 0},
+        {-1, 0, INPUT_RIGHT, 0, 0, 0},
+        {0, INPUT_LEFT, INPUT_RIGHT, 0, 0, 0},          // both held: no
+        {-1, INPUT_LEFT | INPUT_RIGHT, 0, 0, 0, 0},
+        {-1, 0, 0, 0, -1, 0},                           // the answer stays between ticks
+        {-1, INPUT_LEFT, 0, 1, 0, 1},                   // ESC: no, even after LEFT
+        {-1, INPUT_JUMP, 0, 0, -1, 1},
+        {0, INPUT_LEFT, INPUT_JUMP, 0, -1, 1},
+        {-1, 0, INPUT_ENTER, 0, -1, 1},
+        {-1, INPUT_ENTER, 0, 0, -1, 0},                 // ENTER counts from the menus' own keys only
+        {0, INPUT_UP | INPUT_DOWN | INPUT_PAUSE, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Controls player{}, menu{};
+        player.bits = c.player;
+        menu.bits = c.menu;
+        int done = -5;
+        EXPECT_EQ(message_panel_step(c.answer, &player, &menu, c.esc, &done), c.expected)
+            << int(c.player) << " " << int(c.menu) << " " << c.esc;
+        EXPECT_EQ(done, c.done) << int(c.player) << " " << int(c.menu) << " " << c.esc;
+    }
+}
+
 TEST(PresentationMath, WaveOffsets)
 {
     struct Case {
