@@ -1,0 +1,160 @@
+// The swept landing check: crossings, landing position, rising through, edges and losing support.
+#include "game/landing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/random.h"
+
+namespace {
+
+std::vector<Cue> cues;
+int always(Cue) { return 1; }
+void note(Cue cue, int, int) { cues.push_back(cue); }
+
+// One 6-column platform (columns 10..16: x 158..273) in slot 2, whose surface is y 432 at scroll 0.
+class LandingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tower_clear(t);
+        t.rows[2] = Floor{0, 10, 16, 6, 0, 0};
+        p = Player{};
+        cues.clear();
+        cue_hooks = {always, note, nullptr};
+    }
+    void TearDown() override { cue_hooks = CueHooks{}; }
+    TowerLayout t;
+    Player p;
+};
+
+} // namespace
+
+TEST(Landing, SegmentsCross) {
+    struct Case {
+        ScreenPoint a1, a2, b1, b2;
+        bool cross;
+        ScreenPoint at;
+    };
+    const Case cases[] = {
+        {{0, 10}, {100, 10}, {50, 0}, {50, 20}, true, {50, 10}},
+        {{0, 10}, {100, 10}, {50, 10}, {50, 20}, true, {50, 10}},   // an end on the line counts
+        {{0, 10}, {100, 10}, {50, 11}, {50, 20}, false, {0, 0}},
+        {{0, 10}, {100, 10}, {101, 0}, {101, 20}, false, {0, 0}},
+        {{0, 10}, {100, 10}, {0, 5}, {100, 5}, false, {0, 0}},      // parallel
+        {{0, 10}, {100, 10}, {100, 0}, {100, 10}, true, {100, 10}}, // corner to corner
+        {{158, 432}, {273, 432}, {189, 438}, {179, 425}, true, {184, 432}}, // 184.38 rounds down
+        {{0, 0}, {3, 0}, {0, 1}, {1, -1}, true, {1, 0}},            // 0.5 rounds up
+    };
+    for (const Case& c : cases) {
+        ScreenPoint at{0, 0};
+        EXPECT_EQ(segments_cross(c.a1, c.a2, c.b1, c.b2, at), c.cross) << c.b1.x << "," << c.b1.y;
+        if (c.cross) {
+            EXPECT_EQ(at.x, c.at.x) << c.b1.x << "," << c.b1.y;
+            EXPECT_EQ(at.y, c.at.y);
+        }
+    }
+}
+
+TEST_F(LandingTest, FallingFeetLandWhereTheyMetTheSurface) {
+    struct Case {
+        double x, y;      // now
+        int prev_x, prev_y;
+        double landed_x;
+    };
+    const Case cases[] = {
+        {200.0, 437.0, 200, 425, 200.0}, // straight down 12 pixels
+        {200.5, 437.9, 190, 425, 195.0}, // left foot met the surface at 184
+        {270.0, 440.0, 270, 428, 270.0},
+        {282.0, 437.0, 282, 425, 282.0}, // only the left foot over the platform
+        {150.0, 437.0, 150, 425, 150.0}, // only the right foot
+    };
+    for (const Case& c : cases) {
+        for (int state : {2, 3}) {
+            p.x = c.x;
+            p.y = c.y;
+            p.vy = 12.2;
+            p.jump_state = state;
+            p.spin = 1;
+            cues.clear();
+            land_check(p, t, c.prev_x, c.prev_y);
+            EXPECT_EQ(p.jump_state, 0) << c.x;
+            EXPECT_EQ(p.y, 431.0) << c.x;
+            EXPECT_EQ(p.x, c.landed_x) << c.x;
+            EXPECT_EQ(p.vy, 0.0);
+            EXPECT_EQ(p.spin, 0);
+            ASSERT_EQ(cues.size(), 1u);
+            EXPECT_EQ(cues[0], CUE_STEP);
+        }
+    }
+    EXPECT_TRUE(landing_debug.has_platform);
+    EXPECT_EQ(landing_debug.surface_from.x, 158);
+    EXPECT_EQ(landing_debug.surface_to.x, 273);
+    EXPECT_EQ(landing_debug.surface_to.y, 432);
+}
+
+TEST_F(LandingTest, RisingThroughIsNotCaughtButFallingBackIs) {
+    p.x = 200.0;
+    p.y = 425.0;
+    p.vy = -12.0;
+    p.jump_state = 1;
+    land_check(p, t, 200, 437);
+    EXPECT_EQ(p.jump_state, 1);
+    EXPECT_EQ(p.y, 425.0);
+    EXPECT_TRUE(cues.empty());
+    p.jump_state = 2;
+    p.y = 433.0;
+    land_check(p, t, 200, 420);
+    EXPECT_EQ(p.jump_state, 0);
+    EXPECT_EQ(p.y, 431.0);
+}
+
+TEST_F(LandingTest, StandingOnTheEnds) {
+    struct Case {
+        double x;
+        int edge;
+        int state;
+    };
+    // Extent 158..273: the left foot is x - 11, the right foot x + 11.
+    const Case cases[] = {
+        {200.0, 0, 0}, {262.0, 0, 0}, {263.0, 1, 0}, {284.0, 1, 0}, {285.0, 0, 3},
+        {147.0, 2, 0}, {146.0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        p.x = c.x;
+        p.y = 431.0;
+        p.jump_state = 0;
+        p.edge = 1;
+        land_check(p, t, static_cast<int>(c.x), 431);
+        EXPECT_EQ(p.jump_state, c.state) << c.x;
+        EXPECT_EQ(p.edge, c.edge) << c.x;
+    }
+}
+
+TEST_F(LandingTest, NoPlatformNearKeepsTheEdgeAndDrops) {
+    for (int state : {0, 2, 3}) {
+        p.x = 200.0;
+        p.y = 300.0;
+        p.jump_state = state;
+        p.edge = 2;
+        land_check(p, t, 200, 290);
+        EXPECT_EQ(p.jump_state, 3);
+        EXPECT_EQ(p.edge, 2);
+        EXPECT_FALSE(landing_debug.has_platform);
+    }
+    p.jump_state = 1;
+    land_check(p, t, 200, 290);
+    EXPECT_EQ(p.jump_state, 1);
+}
+
+TEST_F(LandingTest, FullWidthFloorsCannotBeWalkedOff) {
+    t.rows[2] = Floor{0, 0, 40, 1, 0, 0};
+    for (double x : {85.0, 555.0}) {
+        p.x = x;
+        p.y = 431.0;
+        p.jump_state = 0;
+        land_check(p, t, static_cast<int>(x), 431);
+        EXPECT_EQ(p.jump_state, 0);
+        EXPECT_EQ(p.edge, 0);
+    }
+}

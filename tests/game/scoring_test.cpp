@@ -1,0 +1,155 @@
+// Floors and combos: counting landings, the combo timer, scores, the praise word and its firework.
+#include "game/scoring.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/particles.h"
+#include "game/random.h"
+
+namespace {
+
+std::vector<Cue> cues;
+int always(Cue) { return 1; }
+void note(Cue cue, int, int) { cues.push_back(cue); }
+
+// The character stands in slot 2 (y 431); the slot's row number says which floor that is.
+class ComboTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tower_clear(t);
+        p = Player{};
+        p.y = 431.0;
+        praise_timer = 0;
+        cues.clear();
+        cue_hooks = {always, note, nullptr};
+        particles_clear();
+    }
+    void TearDown() override { cue_hooks = CueHooks{}; }
+    void stand_on(int floor) { t.rows[2].number = 5 * floor + 1; }
+    // One tick as the play loop runs it: countdown first, then the floor count of a standing character.
+    void tick(int floor, int eye_candy = 0) {
+        stand_on(floor);
+        combo_countdown(p, eye_candy);
+        count_floor(p, t);
+    }
+    void ticks(int n, int floor) {
+        for (int i = 0; i < n; ++i) tick(floor);
+    }
+    TowerLayout t;
+    Player p;
+};
+
+} // namespace
+
+TEST_F(ComboTest, ThreeJumpsOfEightFloorsScoreSixtyFour) {
+    tick(0);
+    tick(2);
+    EXPECT_EQ(p.combo_timer, 100);
+    ticks(30, 2);
+    tick(5);
+    ticks(98, 5); // the 100th tick after a landing is too late (see below)
+    tick(8);
+    EXPECT_EQ(p.combo_floors, 8);
+    EXPECT_EQ(p.combo_jumps, 3);
+    ticks(20, 8);
+    tick(9); // one floor: the combo ends in the next tick
+    EXPECT_EQ(p.combo_timer, 1);
+    EXPECT_EQ(p.score, 0);
+    tick(9);
+    EXPECT_EQ(p.combo_timer, 0);
+    EXPECT_EQ(p.score, 64);
+    EXPECT_EQ(p.last_combo, 8);
+    EXPECT_EQ(p.best_combo, 8);
+    EXPECT_EQ(score_shown(p), 90 + 64);
+    EXPECT_EQ(praise_level, 1);
+    EXPECT_EQ(praise_timer, 80);
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0], CUE_COMBO_VOICE_0 + 1);
+}
+
+TEST_F(ComboTest, SingleJumpsAndLateLandingsScoreNothing) {
+    tick(0);
+    tick(3);
+    ticks(150, 3);
+    EXPECT_EQ(p.score, 0);
+    EXPECT_EQ(praise_timer, 0);
+
+    // The second multi-floor landing 99 ticks after the first extends; after 100 or 101 it starts anew.
+    struct Case {
+        int gap;
+        int combo_floors;
+        int combo_jumps;
+    };
+    const Case cases[] = {{99, 4, 2}, {100, 2, 1}, {101, 2, 1}};
+    for (const Case& c : cases) {
+        p = Player{};
+        p.y = 431.0;
+        tick(0);
+        tick(2);
+        ticks(c.gap - 1, 2);
+        tick(4);
+        EXPECT_EQ(p.combo_floors, c.combo_floors) << c.gap;
+        EXPECT_EQ(p.combo_jumps, c.combo_jumps) << c.gap;
+        EXPECT_EQ(p.combo_timer, 100);
+    }
+    EXPECT_EQ(p.score, 0);
+}
+
+TEST_F(ComboTest, LandingLowerEndsTheComboAndLowersTheScore) {
+    p.floor = 6;
+    tick(8);
+    ticks(10, 8);
+    tick(10);
+    EXPECT_EQ(score_shown(p), 100);
+    tick(8);
+    EXPECT_EQ(p.floor, 8);
+    EXPECT_EQ(p.combo_timer, 1);
+    EXPECT_EQ(score_shown(p), 80);
+    tick(8);
+    EXPECT_EQ(p.score, 16);
+    EXPECT_EQ(p.best_combo, 4);
+}
+
+TEST_F(ComboTest, PraiseLevelsAndFirework) {
+    struct Case {
+        int floors;
+        int level;
+        int sparks_lots; // with Eye Candy Lots
+    };
+    const Case cases[] = {{4, 0, 0}, {6, 0, 0}, {7, 1, 0}, {14, 1, 0}, {15, 2, 0}, {24, 2, 0},
+                          {25, 3, 16}, {49, 4, 32}, {50, 5, 48}, {99, 6, 64}, {100, 7, 80},
+                          {199, 8, 96}, {200, 9, 112}, {5000, 9, 112}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(praise_level_of(c.floors), c.level) << c.floors;
+        for (int eye_candy : {0, 1, 2}) {
+            particles_clear();
+            cues.clear();
+            praise_combo(c.floors, eye_candy);
+            int live = 0;
+            for (const Particle& s : particles) live += s.life != 0;
+            EXPECT_EQ(live, eye_candy == 0 ? c.sparks_lots : 0) << c.floors;
+            EXPECT_EQ(praise_level, c.level);
+            EXPECT_EQ(PRAISE_WORDS[praise_level].object, 58 + c.level);
+            EXPECT_EQ(praise_timer, 80);
+            EXPECT_EQ(praise_zoom, 0);
+            ASSERT_EQ(cues.size(), 1u);
+            EXPECT_EQ(cues[0], CUE_COMBO_VOICE_0 + c.level);
+        }
+    }
+    EXPECT_STREQ(PRAISE_WORDS[9].word, "unbelievable");
+}
+
+TEST_F(ComboTest, PraiseWordZoomsInStaysAndShrinks) {
+    praise_combo(10, 2);
+    std::vector<int> zoom;
+    while (praise_timer != 0) {
+        praise_step();
+        zoom.push_back(praise_zoom);
+    }
+    ASSERT_EQ(zoom.size(), 80u);
+    EXPECT_EQ(zoom[19], 20 * 3277);
+    EXPECT_EQ(zoom[70], 20 * 3277); // held for 51 ticks
+    EXPECT_EQ(zoom[79], 20 * 3277 - 9 * 6554);
+}
