@@ -1,0 +1,159 @@
+// The replay record: creation, recording the masked input, closing after death, capacity, playback.
+#include "replay/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        replay_free(current_replay);
+        current_replay = replay_create(REPLAY_CAPACITY);
+        replay_recording = 1;
+        replay_cursor = 0;
+        replay_tick = 0;
+        p = Player{};
+    }
+    void TearDown() override {
+        replay_free(current_replay);
+        current_replay = nullptr;
+    }
+    int record(InputBits polled) { return replay_input_tick(controls, p, polled); }
+    // Playback of the current record from its start; returns the bits each tick's movement sees.
+    std::vector<int> play(int ticks) {
+        replay_recording = 0;
+        replay_cursor = 0;
+        replay_tick = 0;
+        std::vector<int> seen;
+        for (int i = 0; i < ticks; ++i) {
+            int live = replay_input_tick(controls, p, 0);
+            seen.push_back(live ? controls.bits : -1);
+        }
+        return seen;
+    }
+    Controls controls{};
+    Player p;
+};
+
+} // namespace
+
+TEST(Replay, CreateSetsTheHeaderAndRefusesSillyCapacities) {
+    Replay* r = replay_create(10);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::memcmp(r->magic, "KRP130", 6), 0);
+    EXPECT_EQ(r->step_count, 10);
+    EXPECT_STREQ(r->player_name, "Gorvin");
+    EXPECT_STREQ(r->date, "no date");
+    EXPECT_EQ(r->player_name[31], 0);
+    EXPECT_EQ(r->date[31], 0);
+    EXPECT_EQ(r->score + r->floor + r->combo + r->rejump + r->seed, 0);
+    for (int i = 0; i < 10 + REPLAY_STEP_SPARE; ++i) {
+        EXPECT_EQ(r->steps[i].state, 0);
+        EXPECT_EQ(r->steps[i].repeat, 0);
+    }
+    replay_free(r);
+    replay_free(nullptr);
+    EXPECT_EQ(replay_create(-1), nullptr);
+    EXPECT_EQ(replay_create(REPLAY_MAX_STEPS + 1), nullptr);
+    Replay* largest = replay_create(REPLAY_MAX_STEPS);
+    EXPECT_NE(largest, nullptr);
+    replay_free(largest);
+}
+
+TEST_F(ReplayTest, IdleGameRecordsOneRunAndTheClosingStep) {
+    EXPECT_EQ(record(INPUT_JUMP), 0); // the first tick is not recorded and does not steer
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(record(0), 1);
+    p.dead = 1;
+    for (int i = 0; i < 40; ++i) record(INPUT_JUMP); // the death animation does not grow the record
+    EXPECT_EQ(replay_cursor, 0); // saved with cursor + 2 = 2 steps
+    const ReplayStep* s = current_replay->steps;
+    EXPECT_EQ(s[0].state, 0);
+    EXPECT_EQ(s[0].repeat, 199);
+    EXPECT_EQ(s[1].state, INPUT_REPLAY_END);
+    EXPECT_EQ(s[1].repeat, 0);
+    EXPECT_EQ(s[2].state, 0);
+    EXPECT_EQ(s[2].repeat, 0);
+}
+
+TEST_F(ReplayTest, RecordsMaskedRunsAndTheMovementSeesEverything) {
+    const InputBits ticks[] = {0, INPUT_LEFT | INPUT_UP, INPUT_LEFT, INPUT_LEFT | INPUT_PAUSE,
+                               INPUT_RIGHT | INPUT_JUMP | INPUT_DOWN | INPUT_ENTER, 0, 0};
+    for (InputBits b : ticks) {
+        record(b);
+        EXPECT_EQ(controls.bits, b);
+    }
+    p.dead = 1;
+    record(0);
+    record(0);
+    const ReplayStep* s = current_replay->steps;
+    const ReplayStep expected[] = {{INPUT_LEFT, 2}, {INPUT_RIGHT | INPUT_JUMP, 0}, {0, 1},
+                                   {INPUT_REPLAY_END, 0}, {0, 0}};
+    ASSERT_EQ(replay_cursor, 2);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(s[i].state, expected[i].state) << i;
+        EXPECT_EQ(s[i].repeat, expected[i].repeat) << i;
+    }
+}
+
+TEST_F(ReplayTest, PlaybackFeedsEachTickWhatTheRecordedTickRanOn) {
+    std::vector<int> recorded;
+    for (int t = 0; t < 300; ++t) {
+        InputBits b = static_cast<InputBits>(((t / 7) % 3 == 0 ? INPUT_LEFT : 0) | ((t / 5) % 4 == 1 ? INPUT_JUMP : 0) |
+                                             (t % 11 == 0 ? INPUT_UP : 0));
+        int live = record(b);
+        recorded.push_back(live ? (controls.bits & INPUT_RECORDED_MASK) : -1);
+    }
+    p.dead = 1;
+    record(0);
+    current_replay->step_count = replay_cursor + 2; // as saved
+    std::vector<int> played = play(300);
+    EXPECT_EQ(played, recorded);
+    // Step 0 comes in on the second tick, the closing step right after the last live tick, then nothing.
+    std::vector<int> after = {};
+    for (int i = 0; i < 3; ++i) {
+        replay_input_tick(controls, p, 0);
+        after.push_back(controls.bits);
+    }
+    EXPECT_EQ(after, (std::vector<int>{INPUT_REPLAY_END, 0, 0}));
+}
+
+TEST_F(ReplayTest, PlaybackAlignmentConsumesRepeats) {
+    ReplayStep* s = current_replay->steps;
+    s[0] = {INPUT_LEFT, 1};
+    s[1] = {INPUT_JUMP, 0};
+    s[2] = {INPUT_REPLAY_END, 0};
+    current_replay->step_count = 3;
+    controls.bits = INPUT_RIGHT; // left over from the menus
+    replay_recording = 0;
+    std::vector<int> bits, cursor;
+    for (int t = 0; t < 6; ++t) {
+        replay_input_tick(controls, p, 0);
+        bits.push_back(controls.bits);
+        cursor.push_back(replay_cursor);
+    }
+    EXPECT_EQ(bits, (std::vector<int>{INPUT_RIGHT, INPUT_LEFT, INPUT_LEFT, INPUT_JUMP, INPUT_REPLAY_END, 0}));
+    EXPECT_EQ(cursor, (std::vector<int>{1, 1, 2, 3, 4, 4}));
+    EXPECT_EQ(s[0].repeat, 0); // consumed: a played record must be loaded again to be watched again
+}
+
+TEST_F(ReplayTest, AFullRecordingStopsInsideItsAllocation) {
+    replay_free(current_replay);
+    const int32_t capacity = 5;
+    current_replay = replay_create(capacity);
+    for (int t = 0; t < 40; ++t) record(t % 2 ? INPUT_LEFT : INPUT_RIGHT);
+    EXPECT_EQ(replay_cursor, capacity);
+    const ReplayStep* s = current_replay->steps;
+    for (int i = 0; i < capacity; ++i) EXPECT_EQ(s[i].state & INPUT_REPLAY_END, 0) << i;
+    EXPECT_EQ(s[capacity].state, INPUT_REPLAY_END);
+    EXPECT_EQ(s[capacity + 1].state, INPUT_REPLAY_END);
+    EXPECT_EQ(s[capacity + 2].state, 0);
+    EXPECT_LE(replay_cursor + 2, REPLAY_MAX_STEPS);
+    // Runs of a held key still extend no further once full.
+    for (int t = 0; t < 10; ++t) record(INPUT_LEFT);
+    EXPECT_EQ(replay_cursor, capacity);
+    EXPECT_EQ(s[capacity - 1].repeat, 0);
+}
