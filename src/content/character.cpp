@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "shell/log.h"
 
@@ -37,6 +38,13 @@ int read_line(FILE* f, char* buf)
         while ((c = fgetc(f)) != EOF && c != '\n') {}
     }
     return 1;
+}
+
+// Only ordinary files are opened: a pipe or a device in a character folder could block the game or never end.
+int is_regular_file(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void definition_path(const char* name, char* out, int size)
@@ -72,7 +80,7 @@ int resolve_key(const char* name, const char* key, char* path)
     char value[CHARACTER_LINE_MAX + 1];
     if (!character_find_value(name, key, value, sizeof value)) return -1;
     int len = snprintf(path, PATH_MAX_CHARS, "characters/%s/%s", name, value);
-    if (len < 0 || len >= PATH_MAX_CHARS || !value_is_safe(value)) {
+    if (len < 0 || len >= PATH_MAX_CHARS || !value_is_safe(value) || !is_regular_file(path)) {
         alert_failed_loading(path);
         return 0;
     }
@@ -412,7 +420,7 @@ int character_find_value(const char* name, const char* key, char* out, int size)
 {
     char path[PATH_MAX_CHARS];
     definition_path(name, path, sizeof path);
-    FILE* f = fopen(path, "r");
+    FILE* f = is_regular_file(path) ? fopen(path, "r") : nullptr;
     if (!f) return 0;
     char line[CHARACTER_LINE_MAX + 1];
     int found = 0;

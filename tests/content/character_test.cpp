@@ -177,6 +177,9 @@ TEST_F(CharacterTest, SheetModeWinsOverDatafileAndNoKeyMeansNoCharacter)
     make_character("e", "nothing here\n");
     EXPECT_EQ(character_load_preview("e", &mode, pal), nullptr);
     EXPECT_EQ(character_load_preview("absent", &mode, pal), nullptr);
+    mkdir("characters/p", 0755);
+    ASSERT_EQ(mkfifo("characters/p/p.txt", 0644), 0);
+    EXPECT_EQ(character_load_preview("p", &mode, pal), nullptr);
     EXPECT_EQ(load_frames("e", 0), 0);
     EXPECT_EQ(load_frames("e", 1), 0);
     EXPECT_TRUE(captured_alerts.empty());
@@ -247,8 +250,10 @@ TEST_F(CharacterTest, ValuesThatLeaveTheFolderOrCannotLoadAreRefused)
     mkdir("characters/c", 0755);
     write_sheet("characters/outside.pcx", row_width(CHARACTER_FRAMES), ROW_HEIGHT, row_of_frames(CHARACTER_FRAMES));
     const char* values[] = {"../outside.pcx", "/etc/passwd", "sub/../../outside.pcx", "..\\outside.pcx",
-                            "C:sheet.pcx", "missing.pcx", "notes.txt"};
+                            "C:sheet.pcx", "missing.pcx", "notes.txt", "pipe.pcx", "zero.pcx", "."};
     write_file("characters/c/notes.txt", "not an image");
+    ASSERT_EQ(mkfifo("characters/c/pipe.pcx", 0644), 0); // opening it would wait for a writer forever
+    ASSERT_EQ(symlink("/dev/zero", "characters/c/zero.pcx"), 0);
     for (const char* value : values) {
         SCOPED_TRACE(value);
         const std::string line1 = std::string("failed loading: characters/c/") + value;
