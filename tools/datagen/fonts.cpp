@@ -4,6 +4,7 @@
 #include "paint.h"
 #include "palette.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -82,13 +83,24 @@ BITMAP* confirm_sign(int cell_h)
   return b;
 }
 
+// The cell keeps the glyph's advance; the outline and shadow use the glyph's own side bearings
+// where it has them, so outlined letters sit no further apart than plain ones.
 BITMAP* text_cell(const FontSpec& f, int ch)
 {
   Mask m = glyphs_text(f.face, f.size, std::string(1, static_cast<char>(ch)));
-  int pad = f.style.outline ? f.style.outline_width : 0;
-  int extra = f.style.shadow ? 1 : 0;
-  BITMAP* b = paint_new(m.w + 2 * pad + extra, f.cell_h);
-  glyphs_paint(b, m, pad, f.top_pad, f.style);
+  int pad = f.style.outline ? f.style.outline_width : 0, shadow = f.style.shadow ? 1 : 0;
+  int ink_left = m.w, ink_right = -1;
+  for (int x = 0; x < m.w; x++)
+    for (int y = 0; y < m.h; y++)
+      if (m.at(x, y)) {
+        if (x < ink_left) ink_left = x;
+        ink_right = x;
+      }
+  int origin = ink_right < 0 || ink_left >= pad ? 0 : pad - ink_left;
+  int advance = glyphs_advance(f.face, f.size, ch);
+  int w = std::max(origin + advance, origin + ink_right + 1 + pad + shadow);
+  BITMAP* b = paint_new(w, f.cell_h);
+  glyphs_paint(b, m, origin, f.top_pad, f.style);
   if (f.style.outline) paint_outline(b, f.style.outline, f.style.outline_width);
   if (f.style.shadow) paint_shadow(b, f.style.shadow, 1, 1);
   return b;

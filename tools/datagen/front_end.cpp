@@ -64,6 +64,18 @@ BITMAP* logo(int variant)
   return b;
 }
 
+// Centred at y 180; the game writes its prompt at y 260 and the letters at x 300, 320, 340, y 330.
+BITMAP* initials_panel()
+{
+  BITMAP* b = panel(320, 190, pal::VIOLET);
+  for (int i = 0; i < 3; i++) {
+    int x = 160 + (i - 1) * 20;
+    rectfill(b, x - 9, 146, x + 9, 178, pal::VIOLET + 1);
+    rect(b, x - 9, 146, x + 9, 178, pal::VIOLET + 11);
+  }
+  return b;
+}
+
 BITMAP* fun_picture()
 {
   BITMAP* b = paint_new(106, 60);
@@ -169,12 +181,12 @@ BITMAP* background()
   for (int i = 0; i < 90; i++) putpixel(b, paint_random() % 640, paint_random() % 240, pal::GREY + 9 + paint_random() % 7);
   circlefill(b, 540, 80, 30, pal::YELLOW + 14);
   circlefill(b, 552, 72, 28, pal::SKY + 2);
-  for (int x = 0; x < 640; x++) {
-    int h = 380 + static_cast<int>(30 * std::sin(x / 70.0) + 14 * std::sin(x / 23.0 + 1));
-    vline(b, x, h, 479, pal::GREEN + 2 + (x / 90) % 2);
+  for (int x = 0; x < 640; x++) {  // far hills, then near hills
+    int far = 360 + static_cast<int>(22 * std::sin(x / 95.0 + 2) + 9 * std::sin(x / 31.0));
+    vline(b, x, far, 479, pal::SKY + 3);
+    int near = 400 + static_cast<int>(26 * std::sin(x / 70.0) + 10 * std::sin(x / 23.0 + 1));
+    paint_vgradient(b, x, near, x, 479, pal::GREEN + 5, pal::GREEN + 1);
   }
-  rectfill(b, 120, 150, 200, 400, pal::STONE + 13);
-  for (int y = 160; y < 400; y += 40) rectfill(b, 150, y, 168, y + 16, pal::YELLOW + 11);
   return b;
 }
 
@@ -188,7 +200,7 @@ BITMAP* pictures_front_end(int index)
   case 4: return answer_icon(true);
   case 46: return game_over_panel();
   case 47: case 48: case 49: return logo(index - 47);
-  case 50: return panel(320, 190, pal::VIOLET);
+  case 50: return initials_panel();
   case 51: return fun_picture();
   case 52: return panel(270, 200, pal::BLUE);
   case 54: return instructions();
