@@ -2,17 +2,68 @@
 
 #include <allegro.h>
 
+#include "game/play.h"
+#include "game/setup.h"
+#include "render/screenshot.h"
+#include "replay/replay.h"
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 
 namespace {
 
-// Until the menus exist the main screen is the loading picture of the data set.
+// Until the menus exist the main screen is the background picture of the data set.
 void draw_main_screen()
 {
     blit(gd_bitmap(gd::BACKGROUND), back_buffer, 0, 0, 0, 0, 640, 480);
     blit(back_buffer, screen, 0, 0, 0, 0, 640, 480);
+}
+
+// ENTER starts games, again while the after-game choice is to play again.
+void start_games()
+{
+    write_log(" new game selected");
+    fade_out(8);
+    int again = 0;
+    do {
+        replay_free(current_replay);
+        current_replay = nullptr;
+        if (!setup_game()) {
+            fade_out(8);
+            break;
+        }
+        again = play_game();
+        free_game_character();
+        fade_out(8);
+    } while (again);
+}
+
+// W watches the game recorded last in this run.
+void watch_last_game()
+{
+    write_log(" load replay selected");
+    fade_out(8);
+    watch_replay(nullptr);
+    fade_out(8);
+}
+
+// A key still held from the game must not act again in the main screen.
+void wait_for_keys_up()
+{
+    while (key[KEY_ENTER] || key[KEY_ESC] || key[KEY_W]) {
+        tick_clock.tick_requests = 0;
+        wait_for_tick();
+    }
+    clear_keybuf();
+}
+
+void screenshot_on_f1()
+{
+    if (!key[KEY_F1])
+        return;
+    save_screenshot(back_buffer);
+    while (key[KEY_F1])
+        wait_for_tick();
 }
 
 } // namespace
@@ -22,13 +73,24 @@ void run_main_menu()
     set_palette(black_palette);
     write_log("\nMAIN MENU LOOP");
     int fade_in_pending = 1;
+    // Until the menus exist, ENTER starts a game, W watches the last one and ESC leaves.
     while (!key[KEY_ESC]) {
         tick_clock.tick_requests = 0;
+        if (key[KEY_ENTER] || (key[KEY_W] && current_replay)) {
+            if (key[KEY_ENTER])
+                start_games();
+            else
+                watch_last_game();
+            wait_for_keys_up();
+            fade_in_pending = 1;
+            continue;
+        }
         draw_main_screen();
         if (fade_in_pending) {
             fade_in(front_palette, 8);
             fade_in_pending = 0;
         }
+        screenshot_on_f1();
         wait_for_tick();
     }
 }

@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include "content/catalogue.h"
+#include "persist/settings.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/startup.h"
@@ -11,9 +13,11 @@ void shut_down()
     write_log("\nUNINIT");
     if (init_done) {
         write_log("Saving config");
+        settings_save();
     }
     write_log("Freeing sound memory");
     write_log("Freeing custom character memory");
+    catalogue_free();
     write_log("Unloading datafile");
     if (game_data) {
         unload_datafile(game_data);
@@ -29,6 +33,7 @@ void shut_down()
         strip_buffer = nullptr;
     }
     write_log("Free highscore tables");
+    settings_free_tables();
     write_log("Free player");
     write_log("Exiting Allegro");
     allegro_exit();

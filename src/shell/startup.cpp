@@ -8,6 +8,10 @@
 #include <ctime>
 
 #include "build_config.h"
+#include "content/catalogue.h"
+#include "persist/controls.h"
+#include "persist/options.h"
+#include "persist/settings.h"
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
@@ -137,7 +141,7 @@ void build_secrets()
 namespace {
 
 // Windowed first; a refused window falls back to full screen and remembers it.
-int set_graphics_mode(int& fullscreen)
+int set_graphics_mode(int32_t& fullscreen)
 {
     if (fullscreen == 0) {
         write_log("Setting windowed mode 640x480");
@@ -216,6 +220,27 @@ void install_devices()
     install_keyboard();
     step("Installing sound");
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+    gamepad_map_load(); // logs "Installing joystick/gamepad" and what it found
+    show_progress();
+}
+
+// The player record is a plain game-wide record of the core; this step only announces it.
+void initiate_player()
+{
+    step("Initiating player");
+}
+
+int check_characters()
+{
+    step("Checking available characters");
+    if (!catalogue_scan())
+        return fail(" *** no characters available",
+                    "No characters available.\nPlease reinstall game or add custom characters.\nRefer to readme.txt.");
+    const CharacterEntry& chosen = catalogue.entries[catalogue.selected];
+    write_log(" getting palette from <(%d) %s>", catalogue.selected, chosen.name);
+    for (int i = 0; i < PAL_SIZE; ++i)
+        front_palette[i] = chosen.palette[i];
+    return 1;
 }
 
 void finish_start_up()
@@ -240,9 +265,10 @@ int start_up(int, char**)
     write_log("\nINIT GAME");
     packfile_password(nullptr);
     set_window_title("Krestal v" KRESTAL_VERSION);
+    if (!settings_load())
+        return 0;
     set_color_depth(8);
-    int fullscreen = 0;
-    if (!set_graphics_mode(fullscreen))
+    if (!set_graphics_mode(options.fullscreen))
         return 0;
     show_loading_screen();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -253,8 +279,10 @@ int start_up(int, char**)
     datafile_objects_seen = 0;
     if (!load_game_data())
         return 0;
+    initiate_player();
     create_colour_tables();
-    std::memcpy(front_palette, game_data[gd::PALETTE].dat, sizeof(PALETTE));
+    if (!check_characters())
+        return 0;
     finish_start_up();
     return 1;
 }

@@ -3,6 +3,7 @@
 #   e2e_start            copy the game folder to a temp dir, start Xvfb on a free display
 #   e2e_run [args...]    start the game in the background (GAME_PID), from another directory
 #   e2e_wait_log TEXT    wait until log.txt holds TEXT (fails after E2E_TIMEOUT seconds)
+#   e2e_wait_menu        wait until the main screen has faded in and reads keys
 #   e2e_key KEY...       send keys to the game window (xdotool names: Return, Escape, space, Left...)
 #   e2e_hold KEY SECONDS hold a key down
 #   e2e_shot NAME        save a PNG screenshot of the display under $E2E_ARTIFACTS
@@ -55,6 +56,7 @@ e2e_start() {
 }
 
 e2e_run() {
+    rm -f "$E2E_DIR/game/log.txt"  # never read the previous run's log
     ( cd / && exec "$E2E_DIR/game/krestal" "$@" ) &
     GAME_PID=$!
 }
@@ -70,12 +72,19 @@ e2e_wait_log() {
     e2e_fail "log never showed: $1"
 }
 
-e2e_window() { xdotool search --pid "$GAME_PID" 2>/dev/null | head -1; }
+# The main screen is ready for keys once it has faded in.
+e2e_wait_menu() {
+    e2e_wait_log "MAIN MENU LOOP"
+    sleep 1.2
+}
 
+e2e_window() { xdotool search --name "^Krestal" 2>/dev/null | head -1; }
+
+# The game reads the key state once per 20 ms tick, so every press is held for a few ticks.
 e2e_key() {
     local k
     for k in "$@"; do
-        xdotool key --delay 0 "$k"
+        xdotool keydown "$k"; sleep 0.12; xdotool keyup "$k"
         sleep 0.15
     done
 }

@@ -4,8 +4,7 @@
 e2e_start
 
 e2e_run
-e2e_wait_log "MAIN MENU LOOP"
-sleep 0.5
+e2e_wait_menu
 e2e_shot startup_main
 e2e_key Escape
 e2e_wait_exit
