@@ -1,4 +1,5 @@
 # Fails when a core source, or a project header it includes, includes Allegro.
+cmake_minimum_required(VERSION 3.25)
 set(seen "")
 set(queue ${FILES})
 while(queue)

@@ -174,6 +174,7 @@ int tick_setup_game(int rejump_option) {
         rejump_in_effect = rejump_option;
         seed = std::rand();
         record->seed = seed;
+        record->rejump = rejump_option; // the end of the game writes the same value again
     }
     std::srand(seed);
     tower_clear(tower);

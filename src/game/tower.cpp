@@ -58,11 +58,8 @@ int slot_of(int y) {
 } // namespace
 
 void tower_clear(TowerLayout& t) {
-    for (Floor& f : t.rows) {
-        f.kind = -1;
-        f.number = 0;
-        f.sign = 0;
-    }
+    // Fields that empty rows never use are zeroed too, so that equal games hold equal bytes.
+    for (Floor& f : t.rows) f = Floor{-1, 0, 0, 0, 0, 0};
     t.scroll = 0;
 }
 
@@ -78,6 +75,8 @@ void tower_add_row(TowerLayout& t) {
         f.right = FULL_RIGHT;
     } else if (c % 5 != 0) {
         f.kind = -1;
+        f.left = 0;
+        f.right = 0;
     } else {
         int w = ordinary_width((c + 1) / 5);
         f.kind = 0;

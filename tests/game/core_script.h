@@ -138,8 +138,9 @@ struct ScriptResult {
 };
 
 // Plays a recorded bot game until the game-over panel has risen (or max_ticks); the recording is current_replay.
-inline ScriptResult script_play_bot_game(unsigned srand_seed, uint32_t bot_seed, int max_ticks, int eye_candy = 0) {
-    script_begin_recording(srand_seed, 0);
+inline ScriptResult script_play_bot_game(unsigned srand_seed, uint32_t bot_seed, int max_ticks, int eye_candy = 0,
+                                         int rejump = 0) {
+    script_begin_recording(srand_seed, rejump);
     ScriptBot bot{bot_seed};
     Controls controls{};
     int ticks = 0;
@@ -148,4 +149,16 @@ inline ScriptResult script_play_bot_game(unsigned srand_seed, uint32_t bot_seed,
         ++ticks;
     }
     return {ticks, player.floor, 10 * player.floor + player.score, player.best_combo};
+}
+
+// A copy of a record that playback can consume while the original stays intact.
+inline Replay* script_copy_replay(const Replay& r, int32_t steps) {
+    Replay* copy = replay_create(steps);
+    if (copy == nullptr) return nullptr;
+    ReplayStep* own = copy->steps;
+    *copy = r;
+    copy->steps = own;
+    copy->step_count = steps;
+    for (int32_t i = 0; i < steps; ++i) own[i] = r.steps[i];
+    return copy;
 }

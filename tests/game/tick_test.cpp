@@ -1,0 +1,420 @@
+// One tick of a game: setup, scrolling, hurry-ups, rows, death and splat, milestones, edge calls,
+// and whole scripted games that must play back identically and match their golden results.
+#include "game/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/core_script.h"
+#include "game/landing.h"
+#include "game/scoring.h"
+
+namespace {
+
+struct Heard {
+    int tick;
+    Cue cue;
+    int hurry_clock;
+};
+std::vector<Heard> heard;
+int audible(Cue) { return 1; }
+void hear(Cue cue, int, int) { heard.push_back({play_state.tick_count, cue, play_state.hurry_clock}); }
+
+std::vector<int> ticks_of(Cue cue) {
+    std::vector<int> ticks;
+    for (const Heard& h : heard) {
+        if (h.cue == cue) ticks.push_back(h.tick);
+    }
+    return ticks;
+}
+
+class TickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        heard.clear();
+        cue_hooks = {audible, hear, nullptr};
+        script_begin_recording(5, 0);
+    }
+    void TearDown() override {
+        cue_hooks = CueHooks{};
+        replay_free(current_replay);
+        current_replay = nullptr;
+    }
+    void run(InputBits bits = 0, int eye_candy = 0) { tick_run(controls, script_tick_input(bits, eye_candy)); }
+    // Keeps the character in mid-air in the middle of the screen, so that only the clocks matter.
+    void run_hovering() {
+        player.y = 300.0;
+        player.vy = 0.0;
+        player.jump_state = 1;
+        run();
+    }
+    Controls controls{};
+};
+
+} // namespace
+
+TEST_F(TickTest, SetupSeedsRecordsAndPlacesTheCharacter) {
+    std::srand(5);
+    int own = std::rand();
+    int seed = std::rand();
+    ASSERT_NE(current_replay, nullptr);
+    EXPECT_EQ(replay_recording, 1);
+    EXPECT_EQ(current_replay->seed, seed);
+    random_seed(own % 102392);
+    double expected_state = random_state;
+    script_begin_recording(5, 1);
+    EXPECT_EQ(random_state, expected_state);
+    EXPECT_EQ(rejump_in_effect, 1);
+    EXPECT_EQ(player.x, 200.0);
+    EXPECT_EQ(player.y, 431.0);
+    EXPECT_EQ(player.vx, 0.001);
+    EXPECT_EQ(player.jump_state, 0);
+    EXPECT_EQ(player.jump_latch, 1);
+    EXPECT_EQ(tower.rows[2].number, 1);
+    EXPECT_EQ(tower.rows[31].number, 30);
+    EXPECT_EQ(play_state.hurry_banner_y, 480);
+    EXPECT_EQ(play_state.scroll_speed, -1);
+    EXPECT_EQ(play_state.milestone, 50);
+
+    // A playback takes seed and ReJump from the record, whatever rand did in between.
+    Replay* r = replay_create(4);
+    r->seed = seed;
+    r->rejump = 0;
+    TowerLayout recorded = tower;
+    std::srand(999);
+    script_begin_playback(r);
+    EXPECT_EQ(replay_recording, 0);
+    EXPECT_EQ(rejump_in_effect, 0);
+    EXPECT_EQ(std::memcmp(&tower, &recorded, sizeof tower), 0);
+    std::srand(1);
+    tick_setup_game(1);
+    EXPECT_EQ(current_replay, r);
+    EXPECT_EQ(std::memcmp(&tower, &recorded, sizeof tower), 0);
+}
+
+TEST_F(TickTest, StandingStillTheTowerNeverMoves) {
+    for (int t = 0; t < 3000; ++t) run();
+    EXPECT_EQ(tower.scroll, 0);
+    EXPECT_EQ(play_state.hurry_clock, 0);
+    EXPECT_EQ(play_state.hud_clock, 0);
+    EXPECT_EQ(play_state.scroll_speed, -1);
+    EXPECT_EQ(player.y, 431.0);
+    EXPECT_EQ(player.floor, 0);
+    EXPECT_EQ(player.jump_state, 0);
+}
+
+TEST_F(TickTest, OverAHundredPixelsTheTowerMovesEveryOtherTick) {
+    tower.scroll = 112; // phase 0: the ground floor's surface is still at 432
+    run(); // tick 1 is odd: one pixel
+    EXPECT_EQ(play_state.scroll_speed, 0);
+    EXPECT_EQ(tower.scroll, 113);
+    EXPECT_EQ(play_state.hurry_clock, 1);
+    EXPECT_EQ(play_state.hud_clock, 1);
+    for (int t = 0; t < 40; ++t) run();
+    EXPECT_EQ(tower.scroll, 133);
+    EXPECT_EQ(player.y, 452.0); // carried down with its platform
+    EXPECT_EQ(play_state.hurry_clock, 41);
+}
+
+TEST_F(TickTest, HurryUpsEveryThirtySecondsThenTheClocksRunBack) {
+    tower.scroll = 101;
+    for (int t = 0; t < 7600; ++t) run_hovering();
+    std::vector<int> clocks;
+    for (const Heard& h : heard) {
+        if (h.cue == CUE_HURRY_UP) clocks.push_back(h.hurry_clock);
+    }
+    EXPECT_EQ(clocks, (std::vector<int>{1501, 3001, 4501, 6001, 7501}));
+    EXPECT_EQ(ticks_of(CUE_RING), ticks_of(CUE_HURRY_UP));
+    EXPECT_EQ(play_state.scroll_speed, 5);
+    int hud = play_state.hud_clock, hurry = play_state.hurry_clock;
+    int scroll = tower.scroll;
+    run_hovering();
+    EXPECT_EQ(play_state.hud_clock, hud - 44);
+    EXPECT_EQ(play_state.hurry_clock, hurry - 44);
+    EXPECT_EQ(tower.scroll, scroll + 5);
+    EXPECT_EQ(play_state.hurry_banner_y, 479 - 2 * 100);
+    for (int t = 0; t < 3000; ++t) run_hovering();
+    EXPECT_EQ(ticks_of(CUE_HURRY_UP).size(), 5u);
+}
+
+TEST_F(TickTest, ScrollStepsAddOneRowAtMost) {
+    struct Case {
+        double y;        // the character's feet
+        int speed;       // the tower's own speed
+        int scroll;      // at the start of the tick
+        int step;
+        int rows_added;
+    };
+    const Case cases[] = {
+        {-5.0, 5, 112, 18, 1}, {-5.0, 5, 126, 18, 1}, {-5.0, 4, 126, 17, 1}, {-5.0, 3, 112, 16, 1},
+        {10.0, 5, 112, 15, 0}, {10.0, 5, 113, 15, 1}, {150.0, 1, 127, 2, 1},  {150.0, 1, 120, 2, 0},
+    };
+    for (const Case& c : cases) {
+        script_begin_recording(5, 0);
+        tower.scroll = c.scroll;
+        play_state.scroll_speed = c.speed;
+        play_state.hurry_index = 5;
+        player.y = c.y;
+        player.jump_state = 1;
+        int top = tower.rows[TOWER_ROWS - 1].number;
+        run();
+        EXPECT_EQ(play_state.tick_scroll, c.step) << c.y << " " << c.scroll;
+        EXPECT_EQ(tower.scroll, c.scroll + c.step);
+        EXPECT_EQ(tower.rows[TOWER_ROWS - 1].number - top, c.rows_added) << c.y << " " << c.scroll;
+    }
+}
+
+TEST_F(TickTest, SplatComesFiveTicksPerFloorAfterTheFall) {
+    struct Case {
+        int floor;
+        int ticks_after_fall;
+    };
+    const Case cases[] = {{0, 0}, {1, 4}, {20, 99}, {50, 249}, {300, 249}};
+    for (const Case& c : cases) {
+        script_begin_recording(5, 0);
+        heard.clear();
+        player.floor = c.floor;
+        play_state.milestone = 100000;
+        player.y = 600.0;
+        player.jump_state = 3;
+        player.combo_timer = 40;
+        run();
+        EXPECT_EQ(player.combo_timer, 0);
+        EXPECT_EQ(ticks_of(CUE_DEATH), std::vector<int>{1});
+        for (int t = 0; t < 300; ++t) run();
+        EXPECT_EQ(ticks_of(CUE_SPLAT), std::vector<int>{1 + c.ticks_after_fall}) << c.floor;
+        EXPECT_EQ(ticks_of(CUE_GAME_OVER).size(), 1u);
+        EXPECT_EQ(player.y, 1000.0);
+    }
+}
+
+TEST_F(TickTest, JumpGoesOnOnlyAfterTheGameOverPanelRose) {
+    player.y = 600.0;
+    player.jump_state = 3;
+    run();
+    for (int t = 0; t < 20; ++t) run();
+    run(INPUT_JUMP);
+    EXPECT_EQ(play_state.running, 1);
+    while (player.dead <= 250) run();
+    run();
+    EXPECT_EQ(play_state.running, 1);
+    run(INPUT_JUMP);
+    EXPECT_EQ(play_state.running, 0);
+}
+
+TEST_F(TickTest, MilestonesCheerAndBurst) {
+    struct Case {
+        int milestone;
+        int next;
+        int sparks; // with Eye Candy Lots
+    };
+    const Case cases[] = {{50, 100, 25}, {950, 1000, 475}, {1000, 1500, 500}, {1500, 2000, 512}};
+    for (const Case& c : cases) {
+        for (int eye_candy : {0, 2}) {
+            script_begin_recording(5, 0);
+            heard.clear();
+            play_state.milestone = c.milestone;
+            player.floor = c.milestone;
+            player.y = 300.0;
+            player.jump_state = 1;
+            run(0, eye_candy);
+            int live = 0;
+            for (const Particle& p : particles) live += p.life != 0;
+            EXPECT_EQ(play_state.milestone, c.next);
+            EXPECT_EQ(ticks_of(CUE_AIGHT).size(), 1u);
+            EXPECT_EQ(live, eye_candy == 0 ? std::min(c.sparks, PARTICLE_COUNT) : 0) << c.milestone;
+        }
+    }
+}
+
+TEST_F(TickTest, BalancingOnAnEdgeCallsEveryFiftyTicks) {
+    const Floor& f = tower.rows[7]; // floor 1, surface y 352
+    player.x = f.right * 16 + 17 + 5;
+    player.y = 351.0;
+    player.vx = 0.0;
+    for (int t = 0; t < 120; ++t) run();
+    EXPECT_EQ(player.edge, 1);
+    EXPECT_EQ(player.floor, 1);
+    EXPECT_EQ(ticks_of(CUE_EDGE), (std::vector<int>{12, 62, 112}));
+}
+
+TEST_F(TickTest, FunModePraiseKeyShowsOnceWhileHeld) {
+    TickInput in = script_tick_input(0);
+    in.fun_mode = 1;
+    in.praise_keys = 1u << 4; // the key 5
+    for (int t = 0; t < 10; ++t) tick_run(controls, in);
+    EXPECT_EQ(ticks_of(static_cast<Cue>(CUE_COMBO_VOICE_0 + 4)), std::vector<int>{1});
+    EXPECT_EQ(praise_level, 4);
+    EXPECT_EQ(player.score, 0);
+    in.praise_keys = 0;
+    tick_run(controls, in);
+    in.praise_keys = 1u << 9; // the key 0
+    tick_run(controls, in);
+    EXPECT_EQ(praise_level, 9);
+    in.fun_mode = 0;
+    in.praise_keys = 1u << 0;
+    tick_run(controls, in);
+    EXPECT_EQ(praise_level, 9);
+}
+
+namespace {
+
+struct Snapshot {
+    Player player;
+    TowerLayout tower;
+    int32_t scroll_speed, hurry_clock, hud_clock, fall_clock;
+};
+
+Snapshot snap() {
+    return {player, tower, play_state.scroll_speed, play_state.hurry_clock, play_state.hud_clock, play_state.fall_clock};
+}
+
+bool same(const Snapshot& a, const Snapshot& b) {
+    return std::memcmp(&a.player, &b.player, sizeof(Player)) == 0 &&
+           std::memcmp(&a.tower, &b.tower, sizeof(TowerLayout)) == 0 && a.scroll_speed == b.scroll_speed &&
+           a.hurry_clock == b.hurry_clock && a.hud_clock == b.hud_clock && a.fall_clock == b.fall_clock;
+}
+
+int ignore_cue(Cue) { return 0; }
+
+} // namespace
+
+// A long bot game is recorded, then played back from a fresh setup with other eye candy and no sound:
+// every tick's character, tower and clocks are the same, bit for bit, through the death animation.
+TEST(Determinism, RecordedGamePlaysBackIdentically) {
+    struct Case {
+        unsigned seed;
+        int rejump;
+    };
+    for (const Case& c : {Case{32, 0}, Case{13, 1}, Case{67, 0}}) {
+        cue_hooks = {audible, hear, nullptr};
+        script_begin_recording(c.seed, c.rejump);
+        ScriptBot bot{c.seed * 77};
+        Controls controls{};
+        std::vector<Snapshot> recorded;
+        while (player.dead < 300) {
+            tick_run(controls, script_tick_input(script_bot_input(bot), 0));
+            recorded.push_back(snap());
+        }
+        ASSERT_GT(recorded.size(), 3000u);
+        ASSERT_GT(player.floor, 20);
+        Replay* saved = script_copy_replay(*current_replay, replay_cursor + 2);
+
+        cue_hooks = {ignore_cue, nullptr, nullptr};
+        std::srand(12345);
+        script_begin_playback(saved);
+        Controls viewer{};
+        viewer.bits = INPUT_LEFT | INPUT_JUMP; // left over from the menus
+        for (size_t t = 0; t < recorded.size(); ++t) {
+            tick_run(viewer, script_tick_input(INPUT_RIGHT, 2));
+            Snapshot now = snap();
+            ASSERT_TRUE(same(now, recorded[t]))
+                << "seed " << c.seed << " tick " << t + 1 << ": x " << now.player.x << " / " << recorded[t].player.x
+                << ", y " << now.player.y << " / " << recorded[t].player.y << ", scroll " << now.tower.scroll << " / "
+                << recorded[t].tower.scroll << ", anim " << now.player.anim << " / " << recorded[t].player.anim;
+        }
+        replay_free(current_replay);
+        current_replay = nullptr;
+    }
+    cue_hooks = CueHooks{};
+}
+
+namespace {
+
+struct Golden {
+    unsigned srand_seed;
+    int rejump;
+    int seed;
+    int death_tick;
+    int floor;
+    int score;
+    int best_combo;
+    std::vector<ReplayStep> steps;
+};
+
+std::string golden_path(const char* name) {
+    return std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name;
+}
+
+bool read_golden(const std::string& path, Golden& g) {
+    std::ifstream in(path);
+    std::string word;
+    int count = 0;
+    if (!(in >> word >> g.seed >> word >> g.rejump >> word >> g.death_tick >> word >> g.floor >> word >> g.score >>
+          word >> g.best_combo >> word >> count)) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        int state = 0, repeat = 0;
+        if (!(in >> state >> repeat)) return false;
+        g.steps.push_back({static_cast<uint8_t>(state), repeat});
+    }
+    return true;
+}
+
+void write_golden(const std::string& path, const Golden& g) {
+    std::ofstream out(path);
+    out << "seed " << g.seed << "\nrejump " << g.rejump << "\ndeath_tick " << g.death_tick << "\nfloor " << g.floor
+        << "\nscore " << g.score << "\nbest_combo " << g.best_combo << "\nsteps " << g.steps.size() << "\n";
+    for (const ReplayStep& s : g.steps) out << int(s.state) << " " << s.repeat << "\n";
+}
+
+// Records a bot game as a golden replay: its seed, its runs and its results.
+Golden record_golden(unsigned srand_seed, int rejump) {
+    ScriptResult r = script_play_bot_game(srand_seed, srand_seed * 77, 200000, 0, rejump);
+    Golden g{srand_seed, rejump, current_replay->seed, 0, r.floor, r.score, r.best_combo, {}};
+    for (int32_t i = 0; i < replay_cursor + 2; ++i) g.steps.push_back(current_replay->steps[i]);
+    return g;
+}
+
+const struct {
+    const char* file;
+    unsigned srand_seed;
+    int rejump;
+} GOLDEN_GAMES[] = {{"bot_climb_100.txt", 32, 0}, {"bot_rejump.txt", 13, 1}};
+
+} // namespace
+
+// Golden replays: recorded games kept as files; a rule change that moves them must re-record them on
+// purpose (KRESTAL_WRITE_GOLDEN=1 rewrites the files from the bot).
+TEST(Golden, ReplaysReachTheirRecordedResults) {
+    for (const auto& game : GOLDEN_GAMES) {
+        std::string path = golden_path(game.file);
+        if (std::getenv("KRESTAL_WRITE_GOLDEN")) {
+            Golden g = record_golden(game.srand_seed, game.rejump);
+            // The death tick as the playback sees it.
+            Replay* r = replay_create(static_cast<int32_t>(g.steps.size()));
+            r->seed = g.seed;
+            r->rejump = g.rejump;
+            for (size_t i = 0; i < g.steps.size(); ++i) r->steps[i] = g.steps[i];
+            script_begin_playback(r);
+            Controls c{};
+            while (player.dead == 0) tick_run(c, script_tick_input(0));
+            g.death_tick = play_state.tick_count;
+            write_golden(path, g);
+        }
+        Golden g{};
+        ASSERT_TRUE(read_golden(path, g)) << path;
+        Replay* r = replay_create(static_cast<int32_t>(g.steps.size()));
+        ASSERT_NE(r, nullptr);
+        r->seed = g.seed;
+        r->rejump = g.rejump;
+        for (size_t i = 0; i < g.steps.size(); ++i) r->steps[i] = g.steps[i];
+        script_begin_playback(r);
+        Controls c{};
+        while (player.dead == 0 && play_state.tick_count < 200000) tick_run(c, script_tick_input(0));
+        EXPECT_EQ(play_state.tick_count, g.death_tick) << game.file;
+        EXPECT_EQ(player.floor, g.floor) << game.file;
+        EXPECT_EQ(score_shown(player), g.score) << game.file;
+        EXPECT_EQ(player.best_combo, g.best_combo) << game.file;
+        replay_free(current_replay);
+        current_replay = nullptr;
+    }
+}
