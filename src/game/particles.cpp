@@ -5,8 +5,17 @@
 
 Particle particles[PARTICLE_COUNT];
 
+namespace {
+// Live sparks and one past the highest slot that may be alive: most ticks have none, and spawning
+// fills the lowest slots first, so the move pass need not visit the whole pool.
+int live_count;
+int live_top;
+} // namespace
+
 void particles_clear() {
     for (Particle& p : particles) p.life = 0;
+    live_count = 0;
+    live_top = 0;
 }
 
 int particle_spawn(int x, int y) {
@@ -19,6 +28,8 @@ int particle_spawn(int x, int y) {
         p.life = PARTICLE_LIFE;
         p.vy = (random_next() % 50 - 25) * 65536 / 50;
         p.colour = random_next() % 8;
+        live_count += 1;
+        if (i >= live_top) live_top = i + 1;
         return i;
     }
     return -1;
@@ -28,13 +39,18 @@ void particle_move(Particle& p) {
     p.x += p.vx;
     p.y += p.vy;
     p.life -= 1;
+    if (p.life == 0 && --live_count <= 0) {
+        live_count = 0;
+        live_top = 0;
+    }
     p.vy += PARTICLE_GRAVITY;
     if (random_next() % 5 == 1) p.colour = random_next() % 8;
 }
 
 void particles_move_all() {
-    for (Particle& p : particles) {
-        if (p.life != 0) particle_move(p);
+    int top = live_top;
+    for (int i = 0; i < top; ++i) {
+        if (particles[i].life != 0) particle_move(particles[i]);
     }
 }
 
