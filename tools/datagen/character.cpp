@@ -56,6 +56,13 @@ void limb(BITMAP* b, int x, int y, double deg, int len, int width, int colour, i
   circlefill(b, ex, ey, width / 2 + 1, end_colour);
 }
 
+// A limb in front of the body gets an ink rim so it reads against the fur.
+void near_limb(BITMAP* b, int x, int y, double deg, int len, int width, int colour, int end_colour)
+{
+  limb(b, x, y, deg, len, width + 2, pal::INK, pal::INK);
+  limb(b, x, y, deg, len, width, colour, end_colour);
+}
+
 void face(BITMAP* b, int hx, int hy, const Pose& p)
 {
   // Ears, head, snout, eye.
@@ -75,7 +82,7 @@ void face(BITMAP* b, int hx, int hy, const Pose& p)
   static const int LOOK[4][2] = {{-1, 0}, {1, 0}, {0, -2}, {0, 2}};
   int lx = p.look >= 0 && p.look < 4 ? LOOK[p.look][0] : 1, ly = p.look >= 0 && p.look < 4 ? LOOK[p.look][1] : 0;
   circlefill(b, ex + lx, ey + ly, r - 2, EYE);
-  putpixel(b, ex + lx, ey + ly, pal::INK);
+  putpixel(b, ex + lx - 1, ey + ly - 1, pal::WHITE);
 }
 
 void draw_ball(BITMAP* b)
@@ -98,13 +105,13 @@ void draw_gorvin(BITMAP* b, const Pose& p)
   limb(b, cx - 1, hip - 12, -p.arm_b, 9, 3, FUR_DARK, FUR_DARK); // far arm
   ellipsefill(b, cx, hip - 9, 9, 12, FUR);                    // body
   ellipsefill(b, cx + 3, hip - 7, 5, 8, BELLY);
-  limb(b, cx + 1, hip, p.leg_a, 11, 5, FUR, BOOT);           // near leg
+  near_limb(b, cx + 1, hip, p.leg_a, 11, 5, FUR, BOOT);      // near leg
   int hx = cx + 2 + p.lean, hy = hip - 25;
   face(b, hx, hy, p);
   rectfill(b, cx - 6 + p.lean / 2, hy + 8, cx + 7 + p.lean / 2, hy + 11, SCARF); // scarf
   int tail[6] = {cx - 5 + p.lean / 2, hy + 9, cx - 12, hy + 12 + (p.lift ? -4 : 3), cx - 10, hy + 16};
   polygon(b, 3, tail, SCARF_LIGHT);
-  limb(b, cx + 2, hip - 13, -p.arm_a, 9, 3, FUR_LIGHT, FUR_LIGHT); // near arm
+  near_limb(b, cx + 2, hip - 13, -p.arm_a, 11, 3, FUR_LIGHT, FUR_LIGHT); // near arm
 }
 
 BITMAP* frame(int k)

@@ -84,11 +84,17 @@ Wave bank_wave(const std::string& name)
   return synth_effect(name);
 }
 
+// Menu clicks are square waves and sound loud at full scale; they sit lower than the voices.
+float bank_peak(const std::string& name)
+{
+  return name == "menu_change" || name == "menu_choose" ? 0.45f : 0.9f;
+}
+
 bool make_bank_sound(const BankSound& s, const std::string& dir, const std::string& ogg)
 {
   std::string wav = dir + "/" + s.name + ".wav";
   bool ok = s.speech.text ? speak(s.speech, dir + "/" + s.name + "_raw.wav", wav)
-                          : synth_write_wav(wav, bank_wave(s.name));
+                          : synth_write_wav(wav, bank_wave(s.name), bank_peak(s.name));
   // A fixed stream serial keeps the files the same from build to build.
   return ok && pack_run("oggenc -Q -q 1 --serial 1 -o " + pack_quote(ogg) + " " + pack_quote(wav));
 }
