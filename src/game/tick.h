@@ -1,6 +1,9 @@
 #pragma once
 // One tick of a running game, from its input to its animation counters; the play loop, the replay
 // fast-forward and headless re-simulation all advance a game only through tick_run.
+// A game: tick_setup_game (then the Allegro side builds the background and loads the character),
+// tick_begin_game, then every tick: poll the controls, tick_run with the polled bits, the loop's own
+// keys, draw. Sounds leave the core through cue_hooks (game/random.h).
 #include <cstdint>
 
 #include "persist/controls.h"
