@@ -32,7 +32,7 @@ BITMAP* bar_cell(int cell_h, bool full)
 {
   BITMAP* b = paint_new(14, cell_h);
   int y0 = cell_h / 2 - 9, y1 = cell_h / 2 + 9;
-  if (full) paint_vgradient(b, 2, y0, 11, y1, pal::YELLOW + 14, pal::ORANGE + 8);
+  if (full) paint_vgradient(b, 2, y0, 11, y1, pal::YELLOW + 15, pal::YELLOW + 6);
   else rectfill(b, 2, y0, 11, y1, pal::GREY + 3);
   rect(b, 1, y0 - 1, 12, y1 + 1, pal::INK);
   return b;

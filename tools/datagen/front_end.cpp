@@ -8,7 +8,7 @@
 
 namespace {
 
-const TextStyle GOLD{pal::YELLOW + 15, pal::ORANGE + 9, pal::INK, 2, pal::INK};
+const TextStyle GOLD{pal::YELLOW + 15, pal::YELLOW + 7, pal::INK, 2, pal::INK};
 const TextStyle ICY{pal::ICE + 15, pal::ICE + 8, pal::INK, 1, 0};
 const TextStyle PLAIN{pal::WHITE, pal::WHITE, 0, 1, 0};
 
@@ -54,7 +54,7 @@ BITMAP* logo(int variant)
 {
   BITMAP* b = paint_new(300, 110);
   pictures_text(b, Face::LOBSTER, 72, "Krestal", 150, 0,
-                {pal::ORANGE + 14, pal::RED + 7, pal::INK, 3, pal::GREY + 2});
+                {pal::ORANGE + 15, pal::ORANGE + 7, pal::INK, 3, pal::GREY + 2});
   int sx = 60 + variant * 85, sy = 22 + (variant % 2) * 40;
   for (int r = 0; r < 9; r++) {
     putpixel(b, sx + r, sy, pal::WHITE), putpixel(b, sx - r, sy, pal::WHITE);
