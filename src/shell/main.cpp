@@ -46,6 +46,8 @@ int fail_start_up()
 
 int main(int argc, char** argv)
 {
+    // Texts are single bytes: the fonts carry their own signs above 127 (the step-back sign at 0xA4).
+    set_uformat(U_ASCII);
     if (allegro_init() != 0) {
         std::fprintf(stderr, "krestal: cannot start: no display could be opened%s%s\n", allegro_error[0] ? ": " : "", allegro_error);
         return 1;
