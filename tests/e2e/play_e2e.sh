@@ -90,6 +90,29 @@ e2e_shot play_game_over
 tap space
 wait_count " play ended" 2
 log_has "  player quit after dying" && e2e_fail "the game ended by ESC, not by JUMP"
+# Watching that game: the replay panel shows, RIGHT fast-forwards, SPACE pauses, and the playback
+# ends on the same score, floor and combo as the game did.
+sleep 1.5
+tap w
+e2e_wait_log " preparing to show replay"
+wait_count " play started" 3
+sleep 1
+e2e_shot replay_start
+tap space
+e2e_wait_log "  replay paused"
+tap space
+e2e_wait_log "  replay unpaused"
+xdotool keydown Right
+sleep 14
+xdotool keyup Right
+sleep 3
+e2e_shot replay_game_over
+PANEL_TEXT=380x120+130+270
+[ "$(differing_pixels play_game_over replay_game_over $PANEL_TEXT)" = 0 ] || e2e_fail "the playback ended differently"
+tap space
+e2e_wait_log "  quit from replay after death"
+wait_count " play ended" 3
+
 tap Escape
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"
