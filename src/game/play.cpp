@@ -32,19 +32,24 @@ constexpr int FAST_DRAW_EVERY = 4;     // replay fast-forward draws every 4th ti
 
 Controls viewer_controls; // the viewer's keys during a playback; player_controls carry the replay
 
-// The character's own sounds; the game's sound bank is not loaded yet, so its cues stay silent.
+// The character's own sounds by cue; the game's sound bank is not loaded yet, so its cues stay silent.
+struct CharacterCue {
+    Cue cue;
+    SAMPLE* Character::*sample;
+};
+constexpr CharacterCue CHARACTER_CUES[] = {
+    {CUE_JUMP_LO, &Character::snd_jump_lo}, {CUE_JUMP_MED, &Character::snd_jump_med},
+    {CUE_JUMP_HI, &Character::snd_jump_hi}, {CUE_GREETING, &Character::snd_greeting},
+    {CUE_EDGE, &Character::snd_edge},       {CUE_PAUSE, &Character::snd_pause},
+    {CUE_DEATH, &Character::snd_death},
+};
+
 SAMPLE* cue_sample(Cue cue)
 {
-    switch (cue) {
-    case CUE_JUMP_LO: return character.snd_jump_lo;
-    case CUE_JUMP_MED: return character.snd_jump_med;
-    case CUE_JUMP_HI: return character.snd_jump_hi;
-    case CUE_GREETING: return character.snd_greeting;
-    case CUE_EDGE: return character.snd_edge;
-    case CUE_PAUSE: return character.snd_pause;
-    case CUE_DEATH: return character.snd_death;
-    default: return nullptr;
-    }
+    for (const CharacterCue& c : CHARACTER_CUES)
+        if (c.cue == cue)
+            return character.*c.sample;
+    return nullptr;
 }
 
 int cue_audible(Cue cue) { return cue_sample(cue) && options.sound_volume != 0; }
@@ -323,8 +328,8 @@ void play_connect_cues() { cue_hooks = CueHooks{cue_audible, cue_play, cue_stop}
 
 void restore_cycled_colours()
 {
-    for (int i = CYCLE_FIRST; i <= CYCLE_LAST; i++)
-        set_color(i, &game_palette[i]);
+    // One call for the range: a windowed 8-bit screen is redrawn on every palette change.
+    set_palette_range(game_palette, CYCLE_FIRST, CYCLE_LAST, FALSE);
 }
 
 int play_game()
