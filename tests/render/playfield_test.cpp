@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/landing.h"
 #include "game/particles.h"
 #include "game/scoring.h"
 #include "game/tick.h"
@@ -201,6 +202,28 @@ TEST_F(PlayFieldDraw, RunCycleWrapsWhenFramesAreSkipped)
         int frame = 1 + player.anim;
         EXPECT_EQ(200 + frame, getpixel(back_buffer, 200, 400)) << anim;
     }
+}
+
+TEST_F(PlayFieldDraw, FunModeOverlayNeedsF2AndShowsTheLandingCheck)
+{
+    landing_debug = LandingDebug{1, {100, 300}, {300, 300}, {189, 280}, {189, 310}, {211, 280}, {211, 310}};
+    int red = makecol(255, 0, 0), yellow = makecol(255, 255, 0);
+    struct Case {
+        int fun, f2;
+        bool shown;
+    };
+    const Case cases[] = {{0, 1, false}, {-1, 0, false}, {-1, 1, true}};
+    for (const Case& c : cases) {
+        fun_mode = c.fun;
+        key[KEY_F2] = c.f2;
+        draw_play_field(back_buffer);
+        EXPECT_EQ(c.shown, count_colour(back_buffer, 0, 0, 150, 7, 15) > 20) << "FPS line";
+        EXPECT_EQ(c.shown, count_colour(back_buffer, 100, 300, 300, 300, red) == 201) << "surface";
+        EXPECT_EQ(c.shown, count_colour(back_buffer, 211, 280, 211, 310, yellow) == 31) << "right foot";
+        EXPECT_EQ(c.shown, count_colour(back_buffer, 500, 0, 639, 479, 15) > 0) << "floor numbers";
+    }
+    fun_mode = 0;
+    key[KEY_F2] = 0;
 }
 
 } // namespace
