@@ -28,16 +28,16 @@ void show_alert_box(const char* line1, const char* line2)
     alert("CUSTOM CHARACTER", line1, line2, "OK", nullptr, 0, 0);
 }
 
-// Reads one line of at most CHARACTER_LINE_MAX characters; the rest of a longer line is skipped
-// so that it can never be taken for a line of its own. 0 at the end of the file.
+// Reads one line, keeping at most CHARACTER_LINE_MAX characters of it; the rest of a longer line
+// is skipped so that it can never be taken for a line of its own. 0 at the end of the file.
 int read_line(FILE* f, char* buf)
 {
-    if (!fgets(buf, CHARACTER_LINE_MAX + 1, f)) return 0;
-    if (!strchr(buf, '\n')) {
-        int c;
-        while ((c = fgetc(f)) != EOF && c != '\n') {}
+    int n = 0, c;
+    while ((c = fgetc(f)) != EOF && c != '\n') {
+        if (n < CHARACTER_LINE_MAX) buf[n++] = static_cast<char>(c);
     }
-    return 1;
+    buf[n] = '\0';
+    return c != EOF || n > 0;
 }
 
 // Only ordinary files are opened: a pipe or a device in a character folder could block the game or never end.

@@ -116,6 +116,7 @@ TEST_F(CharacterTest, DefinitionValueIsTheFirstLineInItsFirstColumn)
         // A line of exactly the limit still ends at its own line feed.
         {long_tail + "\n[frames] next.pcx\n", "next.pcx"},
         {long_tail.substr(1) + "\n[frames] next.pcx", "next.pcx"},
+        {std::string("junk\0x\n[frames] after.pcx\n", 26), "after.pcx"}, // a stray NUL ends nothing
     };
     for (const Case& c : cases) {
         make_character("c", c.definition);
