@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "persist/controls.h"
 #include "persist/options.h"
@@ -88,7 +89,7 @@ void draw_panel(const char* line1, const char* line2)
 void read_presentation_keys()
 {
     if (!fun_mode) return;
-    for (int mode = 0; mode < 7; ++mode) {
+    for (int mode = 0; mode < static_cast<int>(std::size(PRESENTATION_KEYS)); ++mode) {
         if (key[PRESENTATION_KEYS[mode]]) presentation_mode = mode;
     }
 }
