@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "content/character.h"
 #include "game/landing.h"
@@ -154,8 +155,11 @@ void draw_replay_panel(BITMAP* target)
                 draw_sprite(target, gd_bitmap(icon.object), px + icon.dx, py + 5);
     }
     int ty = py + 10;
+    // A name read from a file may fill its field without a terminator.
+    char name[sizeof current_replay->player_name + 1] = {};
+    std::memcpy(name, current_replay->player_name, sizeof current_replay->player_name);
     set_clip_rect(target, 0, 0, 623, target->h - 1);
-    textout_ex(target, gd_font(gd::FONT_SMALL), current_replay->player_name, px + 12, ty + 1, 30, -1);
+    textout_ex(target, gd_font(gd::FONT_SMALL), name, px + 12, ty + 1, 30, -1);
     set_clip_rect(target, 0, 0, target->w - 1, target->h - 1);
     int q = playfield_replay_bar(replay_cursor, current_replay->step_count);
     rect(target, px + 10, ty + 19, px + 10 + q, ty + 20, 41);
