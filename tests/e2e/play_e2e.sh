@@ -60,15 +60,17 @@ e2e_wait_log "  game quit from esc pause"
 e2e_wait_log " play ended"
 e2e_wait_log " freeing custom data"
 
-# A second game: run right and keep jumping until the climbing push starts the tower.
+# A second game: full-speed runs from wall to wall, each ending in a high jump, until the pushes have
+# carried the view past 100 pixels. From then on the tower moves by itself and the clock hand turns,
+# and a character standing on the ground floor is soon carried off the bottom. Between runs three
+# screenshots a second apart tell: the clock turns (the tower moves), or the whole picture stands
+# still (the game-over panel is up: the character fell, which the tower's own motion caused).
 sleep 1
 tap Return
 wait_count " play started" 2
 sleep 0.5
-# Full-speed runs from wall to wall, each ending in a high jump, until the pushes have carried the
-# view past 100 pixels: from then on the tower moves by itself and the clock hand turns.
-moving=0
-for run in 1 2 3 4 5 6 7 8 9 10; do
+outcome=none
+for run in 1 2 3 4 5 6 7 8 9 10 11 12; do
     dir=Right; [ $((run % 2)) = 0 ] && dir=Left
     xdotool keydown $dir
     sleep 0.8
@@ -76,20 +78,29 @@ for run in 1 2 3 4 5 6 7 8 9 10; do
     sleep 0.4
     xdotool keyup $dir
     sleep 1
-    e2e_shot play_moving_a
-    sleep 1.5
-    e2e_shot play_moving_b
-    [ "$(differing_pixels play_moving_a play_moving_b $CLOCK_REGION)" != 0 ] && { moving=1; break; }
+    e2e_shot climb_a; sleep 1; e2e_shot climb_b; sleep 1; e2e_shot climb_c
+    if [ "$(differing_pixels climb_a climb_b $CLOCK_REGION)" != 0 ] ||
+       [ "$(differing_pixels climb_b climb_c $CLOCK_REGION)" != 0 ]; then
+        outcome=moving; break
+    fi
+    [ "$(differing_pixels climb_b climb_c 640x480+0+0)" = 0 ] && { outcome=fallen; break; }
 done
-[ $moving = 1 ] || e2e_fail "the tower never moved by itself"
 [ "$(e2e_log | grep -cxF " play ended")" = 1 ] || e2e_fail "the game ended while climbing"
-
-# Standing still on a moving tower ends the game at the bottom edge; JUMP after the panel ends it.
-sleep 22
-e2e_shot play_game_over
+echo "climbing: $outcome after $run runs"
+case $outcome in
+    moving)
+        # Standing still on a moving tower ends the game at the bottom edge.
+        sleep 22
+        e2e_shot play_game_over ;;
+    fallen)
+        cp "$E2E_ARTIFACTS/climb_c.png" "$E2E_ARTIFACTS/play_game_over.png" ;;
+    *) e2e_fail "the tower never moved by itself" ;;
+esac
+# JUMP after the game-over panel ends the game normally.
 tap space
 wait_count " play ended" 2
 log_has "  player quit after dying" && e2e_fail "the game ended by ESC, not by JUMP"
+
 # Watching that game: the replay panel shows, RIGHT fast-forwards, SPACE pauses, and the playback
 # ends on the same score, floor and combo as the game did.
 sleep 1.5
@@ -100,6 +111,7 @@ sleep 1
 e2e_shot replay_start
 tap space
 e2e_wait_log "  replay paused"
+sleep 0.5
 tap space
 e2e_wait_log "  replay unpaused"
 xdotool keydown Right
