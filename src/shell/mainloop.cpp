@@ -4,6 +4,7 @@
 
 #include "game/play.h"
 #include "game/setup.h"
+#include "persist/controls.h"
 #include "render/screenshot.h"
 #include "replay/replay.h"
 #include "shell/clock.h"
@@ -71,6 +72,8 @@ void screenshot_on_f1()
 void run_main_menu()
 {
     set_palette(black_palette);
+    write_log("Initiating menu controls");
+    controls_set_defaults(&menu_controls);
     write_log("\nMAIN MENU LOOP");
     int fade_in_pending = 1;
     // Until the menus exist, ENTER starts a game, W watches the last one and ESC leaves.

@@ -9,6 +9,7 @@
 
 #include "build_config.h"
 #include "content/catalogue.h"
+#include "game/random.h"
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "persist/settings.h"
@@ -251,6 +252,7 @@ void finish_start_up()
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     text_mode(-1);
 #pragma GCC diagnostic pop
+    random_seed(std::rand() % 2367);
     clear_bitmap(screen);
     vsync();
     set_palette(front_palette);
