@@ -13,10 +13,17 @@
 
 namespace {
 
-// Until the menus exist the main screen is the background picture of the data set.
+// Until the menus exist the main screen is the background with the logo and the keys to use.
 void draw_main_screen()
 {
     blit(gd_bitmap(gd::BACKGROUND), back_buffer, 0, 0, 0, 0, 640, 480);
+    BITMAP* logo = gd_bitmap(gd::LOGO_FIRST);
+    draw_sprite(back_buffer, logo, 320 - logo->w / 2, 20);
+    FONT* prompt = gd_font(gd::FONT_TITLE);
+    textout_centre_ex(back_buffer, prompt, "ENTER: start a game", 320, 300, -1, -1);
+    if (current_replay)
+        textout_centre_ex(back_buffer, prompt, "W: watch the last game", 320, 340, -1, -1);
+    textout_centre_ex(back_buffer, prompt, "ESC: leave", 320, 380, -1, -1);
     blit(back_buffer, screen, 0, 0, 0, 0, 640, 480);
 }
 
