@@ -46,8 +46,8 @@ TEST_F(CatalogueTest, OnlyFoldersWithTheirOwnDefinitionFileAreCandidates)
 
     make_usable(".hidden");
     mkdir("characters/nameless", 0755);
-    write_file("characters/nameless/other.txt", "[frames] sheet.pcx\n");
-    write_file("characters/loose.txt", "[frames] sheet.pcx\n");
+    write_text("characters/nameless/other.txt", "[frames] sheet.pcx\n");
+    write_text("characters/loose.txt", "[frames] sheet.pcx\n");
     make_usable(std::string(CATALOGUE_NAME_MAX + 1, 'n'));
     scan_with_saved_name("", 0);
 

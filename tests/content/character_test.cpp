@@ -59,7 +59,7 @@ protected:
             } else if (kind == "FILE") {
                 cmd += " && " + dat + "-t PAL " + file + ".dat palette.pcx && " + dat + "d.dat " + file + ".dat";
             } else {
-                write_file("characters/d/" + file + ".bin", "raw bytes");
+                write_text("characters/d/" + file + ".bin", "raw bytes");
                 cmd += " && " + dat + "-t DATA d.dat " + file + ".bin";
             }
         }
@@ -252,7 +252,7 @@ TEST_F(CharacterTest, ValuesThatLeaveTheFolderOrCannotLoadAreRefused)
     write_sheet("characters/outside.pcx", row_width(CHARACTER_FRAMES), ROW_HEIGHT, row_of_frames(CHARACTER_FRAMES));
     const char* values[] = {"../outside.pcx", "/etc/passwd", "sub/../../outside.pcx", "..\\outside.pcx",
                             "C:sheet.pcx", "missing.pcx", "notes.txt", "pipe.pcx", "zero.pcx", "."};
-    write_file("characters/c/notes.txt", "not an image");
+    write_text("characters/c/notes.txt", "not an image");
     ASSERT_EQ(mkfifo("characters/c/pipe.pcx", 0644), 0); // opening it would wait for a writer forever
     ASSERT_EQ(symlink("/dev/zero", "characters/c/zero.pcx"), 0);
     for (const char* value : values) {
@@ -288,7 +288,7 @@ TEST_F(CharacterTest, SheetOfAbsurdSizeOrOtherDepthIsRefused)
     pcx[10] = pcx[8], pcx[11] = pcx[9];
     pcx[65] = 1;
     make_character("c", "[frames] huge.pcx\n");
-    write_file("characters/c/huge.pcx", pcx + std::string(64, '\x01'));
+    write_text("characters/c/huge.pcx", pcx + std::string(64, '\x01'));
     int mode;
     PALETTE pal;
     EXPECT_EQ(character_load_preview("c", &mode, pal), nullptr);
@@ -363,7 +363,7 @@ TEST_F(CharacterTest, DatafileCompressedOrCutShort)
         std::string bytes(1 << 16, '\0');
         bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
         fclose(f);
-        write_file("characters/d/d.dat", bytes.substr(0, bytes.size() / 2));
+        write_text("characters/d/d.dat", bytes.substr(0, bytes.size() / 2));
         EXPECT_EQ(load_frames("d", 1), 0);
         expect_single_alert("failed loading: characters/d/d.dat", "character will be skipped");
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/character.h"
+#include "support/temp_dir.h"
 
 struct CapturedAlert {
     std::string line1, line2;
@@ -25,47 +26,29 @@ struct SheetFrame {
     int x, y, w, h;
 };
 
-class CharacterFolderTest : public ::testing::Test {
+class CharacterFolderTest : public TempDirTest {
 protected:
     static void SetUpTestSuite()
     {
-        install_allegro(SYSTEM_NONE, &errno, atexit);
+        TempDirTest::SetUpTestSuite();
         set_color_depth(8);
     }
 
     void SetUp() override
     {
-        ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-        char pattern[] = "/tmp/krestal_content_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        TempDirTest::SetUp();
         mkdir("characters", 0755);
         captured_alerts.clear();
         character_alert_hook = capture_alert;
     }
 
-    void TearDown() override
-    {
-        ASSERT_EQ(chdir(old_dir), 0);
-        std::string rm = "rm -rf " + dir;
-        ASSERT_EQ(system(rm.c_str()), 0);
-    }
-
-    static void write_file(const std::string& path, const std::string& text)
-    {
-        FILE* f = fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
-    }
 
     // characters/<name>/ with its definition file.
     static void make_character(const std::string& name, const std::string& definition)
     {
         std::string folder = "characters/" + name;
         mkdir(folder.c_str(), 0755);
-        write_file(folder + "/" + name + ".txt", definition);
+        write_text(folder + "/" + name + ".txt", definition);
     }
 
     // A palette whose entry i is (i/4, 63 - i/4, 7): entry 0 is not black.
@@ -100,6 +83,4 @@ protected:
     static int row_width(int count) { return 1 + 6 * count + 1; }
     static constexpr int ROW_HEIGHT = 8;
 
-    char old_dir[PATH_MAX];
-    std::string dir;
 };

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 struct Row {

@@ -8,7 +8,7 @@
 #include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 using Content = std::vector<unsigned char>;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "persist/temp_dir.h"
+#include "support/temp_dir.h"
 
 class ScreenshotTest : public TempDirTest {
 protected:

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-        char pattern[] = "/tmp/krestal_persist_XXXXXX";
+        char pattern[] = "/tmp/krestal_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         ASSERT_EQ(chdir(dir.c_str()), 0);
