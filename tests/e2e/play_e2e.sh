@@ -123,6 +123,11 @@ climb() {
     done
 }
 
+# The splat comes up to 250 ticks (5 s) after the fall, the panel is up less than a second after it,
+# and the screen then shakes for 24 ticks: a picture taken before that is over can be moved by up to
+# seven rows.
+settle() { sleep 5.5; }
+
 # Waits for the panel to be up and slid all the way, screenshots it and ends the game with JUMP.
 end_with_jump() {
     local i
@@ -132,7 +137,7 @@ end_with_jump() {
         sleep 1
     done
     panel_up play_game_over || e2e_fail "the character was never carried off the bottom"
-    sleep 2  # the panel has slid all the way up and the splat's shake is over
+    settle
     e2e_shot play_game_over
     tap space
     ended=$((ended + 1))
@@ -183,13 +188,14 @@ for i in $(seq 40); do
 done
 xdotool keyup Right
 panel_up replay_game_over || e2e_fail "the playback never reached its game-over panel"
-sleep 3
+settle
 e2e_shot replay_game_over
-PANEL_TEXT=380x120+130+270
-# Known defect under investigation: a playback can end on another floor than the game it recorded
-# (seen after games climbed with long held jumps). Reported here without failing until it is mended.
-[ "$(differing_pixels play_game_over replay_game_over $PANEL_TEXT)" = 0 ] ||
-    echo "KNOWN DEFECT: the playback ended differently (compare play_game_over.png and replay_game_over.png)"
+# The panel's score, floor and combo, and the left wall with the clock and the score line (the wall
+# shows how far the view scrolled); the panel's title cycles its colours, so it stays out.
+for region in 380x120+130+270 74x480+0+0; do
+    [ "$(differing_pixels play_game_over replay_game_over $region)" = 0 ] ||
+        e2e_fail "the playback ended differently from the game in $region (compare play_game_over.png and replay_game_over.png)"
+done
 tap space
 e2e_wait_log "  quit from replay after death"
 wait_count " play ended" $((ended + 1))
