@@ -86,7 +86,7 @@ void draw_particles(BITMAP* target)
     }
 }
 
-// True when the meter or the last-combo badge asks for colour cycling.
+// True when the running meter asks for colour cycling; the last-combo badge never does.
 bool draw_combo_meter(BITMAP* target)
 {
     FONT* f = gd_font(gd::FONT_MENU);
@@ -165,7 +165,9 @@ void draw_replay_panel(BITMAP* target)
     rect(target, px + 10, ty + 19, px + 10 + q, ty + 20, 41);
 }
 
-// Fun mode with F2: what the landing check looked at, surface in red and both feet in yellow.
+// Fun mode with F2: what the landing check looked at, surface in red and both feet in yellow. The
+// rules themselves draw nothing, so the check leaves its lines in landing_debug and they are drawn
+// here, into the frame, instead of straight onto the screen.
 void draw_landing_debug(BITMAP* target)
 {
     const LandingDebug& d = landing_debug;

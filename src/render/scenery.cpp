@@ -117,6 +117,7 @@ int scenery_sign_object(const Floor& row, int start_floor)
 void build_tower_background()
 {
     BITMAP* scratch = back_buffer;
+    // Cleared first, so the mortar between the bricks never keeps what the last screen left there.
     rectfill(scratch, 0, 0, 639, SCRATCH_ROWS - 1, 0);
     lay_bricks(scratch, gd_bitmap(gd::BRICK));
     shade(scratch);
