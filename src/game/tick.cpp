@@ -90,9 +90,9 @@ void hurry_tick() {
     }
 }
 
-void praise_keys_tick(PraiseKeys keys) {
+void praise_keys_tick(PraiseKeys keys, int eye_candy) {
     for (int k = 0; k < 10; ++k) {
-        if ((keys & (1u << k)) && play_state.fun_key_latch == 1) praise_combo(FUN_PRAISE[k], 0);
+        if ((keys & (1u << k)) && play_state.fun_key_latch == 1) praise_combo(FUN_PRAISE[k], eye_candy);
     }
     play_state.fun_key_latch = (keys & 0x3FF) == 0 ? 1 : 0;
 }
@@ -207,7 +207,7 @@ void tick_run(Controls& controls, const TickInput& in) {
     PlayState& ps = play_state;
     ps.tick_count += 1;
     ps.hurry_clock += 1;
-    if (in.fun_mode) praise_keys_tick(in.praise_keys);
+    if (in.fun_mode) praise_keys_tick(in.praise_keys, in.eye_candy);
     motion_tick(controls, in);
     if (player.spin != 0) player.spin_angle += SPIN_STEP;
     combo_countdown(player, in.eye_candy);

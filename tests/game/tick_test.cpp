@@ -264,6 +264,25 @@ TEST_F(TickTest, FunModePraiseKeyShowsOnceWhileHeld) {
     EXPECT_EQ(praise_level, 9);
 }
 
+TEST_F(TickTest, FunModePraiseKeyFireworksFollowEyeCandy) {
+    auto sparks = [] {
+        int n = 0;
+        for (const Particle& p : particles) n += p.life != 0;
+        return n;
+    };
+    for (int eye_candy : {1, 2, 0}) {
+        particles_clear();
+        TickInput in = script_tick_input(0);
+        in.fun_mode = 1;
+        in.eye_candy = eye_candy;
+        tick_run(controls, in); // releases the keys: the latch is open
+        in.praise_keys = 1u << 9; // the key 0: the highest praise
+        tick_run(controls, in);
+        EXPECT_EQ(praise_level, 9);
+        EXPECT_EQ(sparks() > 0, eye_candy == 0) << "eye candy " << eye_candy;
+    }
+}
+
 namespace {
 
 struct Snapshot {
