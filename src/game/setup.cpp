@@ -38,8 +38,7 @@ int setup_game()
 {
     write_log(" init new game");
     write_log(current_replay ? " preparing to show replay" : " setting up for replay recording");
-    write_log(" creating map layout");
-    if (!tick_setup_game(options.rejump))
+    if (!tick_setup_game(options.rejump, [] { write_log(" creating map layout"); }))
         return 0;
     build_tower_background();
     if (!load_selected_character())

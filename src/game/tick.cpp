@@ -154,7 +154,7 @@ void motion_tick(Controls& controls, const TickInput& in) {
 
 } // namespace
 
-int tick_setup_game(int rejump_option) {
+int tick_setup_game(int rejump_option, void (*before_tower)()) {
     Replay* record = nullptr;
     if (current_replay == nullptr) {
         record = replay_create(REPLAY_CAPACITY);
@@ -176,6 +176,7 @@ int tick_setup_game(int rejump_option) {
         record->seed = seed;
         record->rejump = rejump_option; // the end of the game writes the same value again
     }
+    if (before_tower != nullptr) before_tower();
     std::srand(seed);
     tower_clear(tower);
     for (int i = 0; i < INITIAL_ROWS; ++i) tower_add_row(tower);
