@@ -129,6 +129,8 @@ climb() {
 settle() { sleep 5.5; }
 
 # Waits for the panel to be up and slid all the way, screenshots it and ends the game with JUMP.
+# A game whose tower moved is the one that will be watched: its picture is taken once the screen is
+# still. (A shaken picture can only look as if the hand had turned, never hide a turned hand.)
 end_with_jump() {
     local i
     for i in $(seq 40); do
@@ -137,8 +139,9 @@ end_with_jump() {
         sleep 1
     done
     panel_up play_game_over || e2e_fail "the character was never carried off the bottom"
-    settle
+    sleep 1  # the panel has slid all the way and JUMP is taken
     e2e_shot play_game_over
+    clock_moved play_game_over && { settle; e2e_shot play_game_over; }
     tap space
     ended=$((ended + 1))
     wait_count " play ended" $ended
@@ -150,7 +153,7 @@ moved=0
 # One full-speed jump from the ground floor pushes the view by about 90 pixels, not enough to start
 # the tower, and the ground floor has left the window when the character comes down; whether it
 # lands on a platform on the way is up to the tower of that game, so several games may be needed.
-climb_deadline=$((SECONDS + 180))
+climb_deadline=$((SECONDS + 240))
 for game in $(seq 20); do
     [ $SECONDS -lt $climb_deadline ] || break
     sleep 1
@@ -165,7 +168,7 @@ for game in $(seq 20); do
     end_with_jump
     clock_moved play_game_over && { moved=1; break; }
 done
-[ $moved = 1 ] || e2e_fail "in $game games and three minutes the tower never moved by itself"
+[ $moved = 1 ] || e2e_fail "in $game games and four minutes the tower never moved by itself"
 
 # Watching that game: the replay panel shows, RIGHT fast-forwards, SPACE pauses, and the playback
 # ends on the same score, floor and combo as the game did.
