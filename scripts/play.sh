@@ -11,20 +11,25 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 echo "No display reachable: starting the game on a virtual X server (Xvfb) instead."
-DISP=:$((90 + RANDOM % 100))
+# A display number that no X server holds (a crashed server can leave its lock file behind).
+for _ in $(seq 50); do
+  N=$((90 + RANDOM % 400))
+  [ -e "/tmp/.X$N-lock" ] || [ -e "/tmp/.X11-unix/X$N" ] || break
+done
+DISP=:$N
 Xvfb "$DISP" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null || true' EXIT
 for _ in $(seq 50); do DISPLAY=$DISP xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# The game reads the keys' held state once per 20 ms tick, so a key is held for a while.
+press() { DISPLAY=$DISP xdotool keydown "$1"; sleep 0.15; DISPLAY=$DISP xdotool keyup "$1"; }
 DISPLAY=$DISP "$GAME" "$@" &
 PID=$!
 for _ in $(seq 100); do grep -q "MAIN MENU LOOP" build/game/log.txt 2>/dev/null && break; sleep 0.1; done
 sleep 1
 SHOT="$PWD/build/krestal-screenshot.png"
 DISPLAY=$DISP import -window root "$SHOT"
-DISPLAY=$DISP xdotool key Escape
-sleep 0.5
-DISPLAY=$DISP xdotool key Escape
+press Escape
 for _ in $(seq 100); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
 kill $PID 2>/dev/null || true
 wait $PID 2>/dev/null && rc=0 || rc=$?
