@@ -18,6 +18,7 @@
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
+#include "shell/window.h"
 
 int32_t frame_counter = 0;
 int fun_mode_hint = 0;
@@ -102,10 +103,10 @@ bool pause_or_input_down()
 // Waits for a fresh key or input after the current ones were released.
 void wait_for_resume(bool esc_counts_as_held)
 {
-    while (pause_or_input_down() || (esc_counts_as_held && key[KEY_ESC]))
+    while ((pause_or_input_down() || (esc_counts_as_held && key[KEY_ESC])) && !window_close_requested())
         idle_one_tick();
     clear_keybuf();
-    while (!keypressed() && !pause_or_input_down() && !key[KEY_ESC])
+    while (!keypressed() && !pause_or_input_down() && !key[KEY_ESC] && !window_close_requested())
         idle_one_tick();
 }
 
@@ -116,7 +117,8 @@ void pause_game()
     static const char* const lines[] = {"Press any key to resume"};
     show_prompt("Game Paused", lines, 1);
     wait_for_resume(false);
-    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)) || key[KEY_ESC])
+    while (((controls_poll(&player_controls, 0), input_pause(&player_controls)) || key[KEY_ESC]) &&
+           !window_close_requested())
         idle_one_tick();
     play_state.hurry_clock = saved.hurry_clock;
     play_state.hud_clock = saved.hud_clock;
@@ -131,9 +133,9 @@ void exit_prompt()
     static const char* const lines[] = {"Press any key to resume", "Press ESC to exit"};
     show_prompt("DO YOU REALLY WANT TO EXIT?", lines, 2);
     wait_for_resume(true);
-    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)))
+    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)) && !window_close_requested())
         idle_one_tick();
-    if (key[KEY_ESC]) {
+    if (key[KEY_ESC] && !window_close_requested()) {
         write_log("  game quit from esc pause");
         play_state.running = 0;
         play_state.quit = 1;
@@ -144,8 +146,21 @@ void exit_prompt()
     write_log("  game unpaused");
 }
 
+// The window's close button abandons the game, recorded or watched, like ESC at the exit prompt.
+bool quit_on_close()
+{
+    if (!window_close_requested())
+        return false;
+    write_log("  game quit from window close");
+    play_state.running = 0;
+    play_state.quit = 1;
+    return true;
+}
+
 void recorded_game_keys()
 {
+    if (quit_on_close())
+        return;
     if (key[KEY_ESC]) {
         if (player.dead != 0) {
             write_log("  player quit after dying");
@@ -156,6 +171,7 @@ void recorded_game_keys()
     }
     if (input_pause(&player_controls) && player.dead == 0)
         pause_game();
+    quit_on_close(); // the close button may have ended a pause
 }
 
 // SPACE during a playback: holds the picture until SPACE, RIGHT, ESC or UP; F1 still takes screenshots.
@@ -163,15 +179,15 @@ void replay_pause()
 {
     write_log("  replay paused");
     auto poll_stick = [] { controls_poll(&viewer_controls, 1); };
-    while (key[KEY_SPACE])
+    while (key[KEY_SPACE] && !window_close_requested())
         poll_stick(), idle_one_tick();
-    while (!key[KEY_SPACE] && !key[KEY_RIGHT] && !key[KEY_ESC] && !key[KEY_UP]) {
+    while (!key[KEY_SPACE] && !key[KEY_RIGHT] && !key[KEY_ESC] && !key[KEY_UP] && !window_close_requested()) {
         poll_stick();
         if (key[KEY_F1])
             save_screenshot(back_buffer);
         idle_one_tick();
     }
-    while (key[KEY_SPACE])
+    while (key[KEY_SPACE] && !window_close_requested())
         poll_stick(), idle_one_tick();
     play_state.ff_speed = 0;
     play_state.ff_floor = 0;
@@ -202,6 +218,8 @@ void skip_to_floor()
 void playback_keys()
 {
     PlayState& ps = play_state;
+    if (quit_on_close())
+        return;
     controls_poll(&viewer_controls, 0);
     if (player.dead != 0 && input_jump(&viewer_controls)) {
         write_log("  quit from replay after death");
@@ -213,8 +231,11 @@ void playback_keys()
         ps.running = 0;
         ps.quit = 1;
     }
-    if (key[KEY_SPACE] && player.dead == 0)
+    if (key[KEY_SPACE] && player.dead == 0) {
         replay_pause();
+        if (quit_on_close())
+            return;
+    }
     if (key[KEY_RIGHT]) {
         ps.ff_speed += 1;
         ps.ff_floor = 0;

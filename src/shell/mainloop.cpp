@@ -10,6 +10,7 @@
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -83,8 +84,9 @@ void run_main_menu()
     controls_set_defaults(&menu_controls);
     write_log("\nMAIN MENU LOOP");
     int fade_in_pending = 1;
-    // Until the menus exist, ENTER starts a game, W watches the last one and ESC leaves.
-    while (!key[KEY_ESC]) {
+    // Until the menus exist, ENTER starts a game, W watches the last one; ESC or the window's close
+    // button leaves.
+    while (!key[KEY_ESC] && !window_close_requested()) {
         tick_clock.tick_requests = 0;
         if (key[KEY_ENTER] || (key[KEY_W] && current_replay)) {
             if (key[KEY_ENTER])

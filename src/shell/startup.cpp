@@ -16,6 +16,7 @@
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
+#include "shell/window.h"
 
 int init_done = 0;
 int error_reported = 0;
@@ -272,6 +273,7 @@ int start_up(int, char**)
     set_color_depth(8);
     if (!set_graphics_mode(options.fullscreen))
         return 0;
+    window_watch_close_button();
     show_loading_screen();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     install_devices();
