@@ -158,60 +158,76 @@ constexpr long DATAFILE_OBJECTS_MAX = 256;       // far more than palette, frame
 constexpr long DATAFILE_PROPERTY_MAX = 4096;     // bytes of one property string (names, origins)
 constexpr long DATAFILE_PROPERTIES_MAX = 16;     // properties of one object
 constexpr long DATAFILE_OBJECT_BYTES_MAX = 64L << 20; // memory one object may ask for
+constexpr long DATAFILE_BYTES_MAX = 128L << 20;  // memory the whole datafile may ask for
 
-int is_picture_type(long type)
+// Bytes per pixel of the bitmap depths Allegro reads from a datafile (-32: with alpha); 0 for any other.
+long bitmap_bytes_per_pixel(long bits)
 {
-    return type == DAT_BITMAP || type == DAT_C_SPRITE || type == DAT_XC_SPRITE || type == DAT_RLE_SPRITE;
+    switch (bits) {
+    case 8: return 1;
+    case 15: case 16: return 2;
+    case 24: return 3;
+    case 32: case -32: return 4;
+    default: return 0;
+    }
 }
 
-// The size fields inside one object, checked before Allegro allocates by them.
-int object_header_fits(PACKFILE* chunk, long type)
+// Memory one object asks for, from the size fields inside it, checked before Allegro allocates by
+// them; -1 when a field is absurd. Sprites of the other kinds never belong in a character.
+long object_payload(PACKFILE* chunk, long type)
 {
-    if (chunk->normal.todo < 0 || chunk->normal.todo > DATAFILE_OBJECT_BYTES_MAX) return 0;
-    if (is_picture_type(type)) {
-        pack_mgetw(chunk);
+    long todo = chunk->normal.todo;
+    if (todo < 0 || todo > DATAFILE_OBJECT_BYTES_MAX) return -1;
+    if (type == DAT_C_SPRITE || type == DAT_XC_SPRITE || type == DAT_RLE_SPRITE) return -1;
+    if (type == DAT_BITMAP) {
+        long bytes = bitmap_bytes_per_pixel(static_cast<int16_t>(pack_mgetw(chunk)));
         long w = pack_mgetw(chunk), h = pack_mgetw(chunk);
-        return side_fits(w) && side_fits(h);
+        return bytes && side_fits(w) && side_fits(h) ? bytes * w * h : -1;
     }
     if (type == DAT_SAMPLE) {
-        long bits = static_cast<int16_t>(pack_mgetw(chunk));
+        long bits = static_cast<int16_t>(pack_mgetw(chunk)); // negative: stereo
         pack_mgetw(chunk);
         long length = pack_mgetl(chunk);
+        if (bits != 8 && bits != -8 && bits != 16 && bits != -16) return -1;
         long bytes_per_frame = (bits < 0 ? 2 : 1) * ((bits == 16 || bits == -16) ? 2 : 1);
-        return length >= 0 && length <= DATAFILE_OBJECT_BYTES_MAX / bytes_per_frame;
+        return length >= 0 && length <= DATAFILE_OBJECT_BYTES_MAX / bytes_per_frame ? length * bytes_per_frame : -1;
     }
     if (type == DAT_MIDI) {
         pack_mgetw(chunk);
+        long total = 0;
         for (int track = 0; track < 32; ++track) {
             long length = pack_mgetl(chunk);
-            if (length < 0 || length > DATAFILE_OBJECT_BYTES_MAX || pack_fseek(chunk, length) != 0) return 0;
+            if (length < 0 || length > DATAFILE_OBJECT_BYTES_MAX || pack_fseek(chunk, length) != 0) return -1;
+            total += length;
         }
+        return total;
     }
-    return 1;
+    return todo;
 }
 
 // One object of a character datafile: a few short properties, then a chunk that is neither a
-// nested datafile nor a font (neither belongs in a character) and whose sizes are sane.
-int object_fits(PACKFILE* f)
+// nested datafile nor a font (neither belongs in a character). Memory it asks for; -1 when unfit.
+long object_fits(PACKFILE* f)
 {
     long type = pack_mgetl(f);
     for (int props = 0; type == DAT_PROPERTY; ++props) {
         pack_mgetl(f);
         long size = pack_mgetl(f);
-        if (props >= DATAFILE_PROPERTIES_MAX || size < 0 || size > DATAFILE_PROPERTY_MAX) return 0;
-        if (pack_fseek(f, size) != 0) return 0;
+        if (props >= DATAFILE_PROPERTIES_MAX || size < 0 || size > DATAFILE_PROPERTY_MAX) return -1;
+        if (pack_fseek(f, size) != 0) return -1;
         type = pack_mgetl(f);
     }
-    if (pack_feof(f) || type == DAT_FILE || type == DAT_FONT) return 0;
+    if (pack_feof(f) || type == DAT_FILE || type == DAT_FONT) return -1;
     PACKFILE* chunk = pack_fopen_chunk(f, FALSE);
-    if (!chunk) return 0;
-    int fits = object_header_fits(chunk, type);
+    if (!chunk) return -1;
+    long payload = object_payload(chunk, type);
     pack_fclose_chunk(chunk);
-    return fits;
+    return payload;
 }
 
 // Walks the datafile's structure without loading it, so that a crafted file cannot make the
-// loader allocate by absurd sizes or recurse through nested datafiles.
+// loader allocate by absurd sizes, recurse through nested datafiles or reach Allegro's failure
+// path for an object it cannot create (that path frees the object list twice).
 int datafile_structure_fits(const char* path)
 {
     PACKFILE* f = pack_fopen(path, F_READ_PACKED);
@@ -219,7 +235,12 @@ int datafile_structure_fits(const char* path)
     int fits = pack_mgetl(f) == DAT_MAGIC;
     long count = fits ? pack_mgetl(f) : 0;
     fits = fits && count >= DATAFILE_OBJECTS_NEEDED && count <= DATAFILE_OBJECTS_MAX;
-    for (long i = 0; fits && i < count; ++i) fits = object_fits(f);
+    long total = 0;
+    for (long i = 0; fits && i < count; ++i) {
+        long payload = object_fits(f);
+        total += payload;
+        fits = payload >= 0 && total <= DATAFILE_BYTES_MAX;
+    }
     pack_fclose(f);
     return fits;
 }

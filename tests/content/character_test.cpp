@@ -1,6 +1,7 @@
 // Character definition files, the sheet cutter, character datafiles and the alerts of broken characters.
 #include "content/character.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "content/fixture.h"
@@ -38,7 +39,8 @@ protected:
 
     // Builds characters/d/d.dat with the dat tool (compression `dat_flags`) from the palette sheet and
     // the given objects: "BMP" (an 8-bit frame of 3x(4 + k)), "WIDE" (a frame 5000 pixels wide),
-    // "DATA" (a few raw bytes) or "FILE" (a nested datafile).
+    // "DEPTH1" (a frame whose header claims a depth of 1 bit), "HUGE" (a frame whose header claims
+    // 4096x4096 pixels of 32 bits), "DATA" (a few raw bytes) or "FILE" (a nested datafile).
     void make_datafile_character(const std::vector<std::string>& objects, const std::string& dat_flags = "")
     {
         make_character("d", "[datafile] d.dat\n");
@@ -48,7 +50,7 @@ protected:
         for (size_t k = 0; k < objects.size(); ++k) {
             std::string file = "obj" + std::to_string(100 + k);
             const std::string& kind = objects[k];
-            if (kind == "BMP" || kind == "WIDE") {
+            if (kind == "BMP" || kind == "WIDE" || kind == "DEPTH1" || kind == "HUGE") {
                 BITMAP* b = kind == "BMP" ? create_bitmap_ex(8, 3, 4 + static_cast<int>(k)) : create_bitmap_ex(8, 5000, 2);
                 clear_to_color(b, static_cast<int>(k) + 1);
                 PALETTE pal;
@@ -65,6 +67,31 @@ protected:
         }
         cmd += ") > /dev/null";
         ASSERT_EQ(system(cmd.c_str()), 0);
+        patch_frame_headers(objects);
+    }
+
+    // Rewrites the depth and size fields of the "DEPTH1" and "HUGE" frames of an uncompressed d.dat.
+    static void patch_frame_headers(const std::vector<std::string>& objects)
+    {
+        if (std::find(objects.begin(), objects.end(), "DEPTH1") == objects.end() &&
+            std::find(objects.begin(), objects.end(), "HUGE") == objects.end())
+            return;
+        const std::string path = "characters/d/d.dat";
+        std::vector<unsigned char> bytes = raw_bytes(path);
+        const std::string tag = "BMP ";
+        size_t at = 0;
+        for (const std::string& kind : objects) {
+            if (kind != "BMP" && kind != "WIDE" && kind != "DEPTH1" && kind != "HUGE") continue;
+            at = std::search(bytes.begin() + at, bytes.end(), tag.begin(), tag.end()) - bytes.begin() + tag.size();
+            ASSERT_LT(at + 14, bytes.size());
+            unsigned char* header = &bytes[at + 8]; // after the chunk's two sizes: depth, width, height
+            if (kind == "DEPTH1") header[0] = header[1] = 0xff;
+            if (kind == "HUGE") {
+                const unsigned char huge[] = {0, 32, 0x10, 0, 0x10, 0};
+                std::copy(huge, huge + 6, header);
+            }
+        }
+        write_text(path, std::string(bytes.begin(), bytes.end()));
     }
 };
 
@@ -324,12 +351,15 @@ TEST_F(CharacterTest, DatafileGivesPaletteAndFramesWithoutCopies)
 TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
 {
     const std::vector<std::string> frames(CHARACTER_FRAMES, "BMP");
-    std::vector<std::string> wrong_type = frames, too_wide = frames, nested = frames;
+    std::vector<std::string> wrong_type = frames, too_wide = frames, nested = frames, odd_depth = frames,
+                             claims_too_much = frames;
     wrong_type[7] = "DATA";
     too_wide[3] = "WIDE";
     nested.push_back("FILE"); // where a sound could stand: a datafile inside a character is never loaded
+    odd_depth[14] = "DEPTH1";
+    claims_too_much[1] = claims_too_much[2] = claims_too_much[3] = "HUGE"; // each alone would pass
     const std::vector<std::vector<std::string>> cases = {
-        std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"), wrong_type, too_wide, nested,
+        std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"), wrong_type, too_wide, nested, odd_depth, claims_too_much,
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
