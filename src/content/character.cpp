@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <sys/stat.h>
 
+#include "content/sheet_file.h"
 #include "shell/log.h"
 
 Character character;
@@ -87,51 +87,13 @@ int resolve_key(const char* name, const char* key, char* path)
     return 1;
 }
 
-int le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-int be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
-long le32(const unsigned char* p)
-{
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
-// Width and height written in an image file's header, read before the loader allocates anything.
-int image_header_size(const char* path, long* w, long* h)
-{
-    unsigned char hd[32] = {0};
-    FILE* f = fopen(path, "rb");
-    if (!f) return 0;
-    size_t got = fread(hd, 1, sizeof hd, f);
-    fclose(f);
-    if (got < 26) return 0;
-    const char* ext = get_extension(path);
-    if (!strcasecmp(ext, "pcx")) {
-        *w = le16(hd + 8) - le16(hd + 4) + 1;
-        *h = le16(hd + 10) - le16(hd + 6) + 1;
-    } else if (!strcasecmp(ext, "bmp")) {
-        bool os2 = le32(hd + 14) == 12;
-        *w = os2 ? le16(hd + 18) : le32(hd + 18);
-        *h = os2 ? le16(hd + 20) : le32(hd + 22);
-        if (*h < 0) *h = -*h; // top-down rows
-    } else if (!strcasecmp(ext, "tga")) {
-        *w = le16(hd + 12);
-        *h = le16(hd + 14);
-    } else if (!strcasecmp(ext, "lbm") && !memcmp(hd, "FORM", 4) && !memcmp(hd + 12, "BMHD", 4)) {
-        *w = be16(hd + 20);
-        *h = be16(hd + 22);
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
 int side_fits(long side) { return side >= 1 && side <= CHARACTER_SHEET_MAX; }
 
 // The sheet at `path` as an 8-bit bitmap with its palette (entry 0 black); alerts and gives null when unusable.
 BITMAP* load_sheet(const char* path, RGB* pal)
 {
-    long w = 0, h = 0;
     BITMAP* sheet = nullptr;
-    if (image_header_size(path, &w, &h) && side_fits(w) && side_fits(h)) {
+    if (sheet_file_fits(path, CHARACTER_SHEET_MAX)) {
         // Frames keep their pixel indices, so a sheet of another depth is refused, not converted.
         int conversion = get_color_conversion();
         set_color_conversion(COLORCONV_NONE);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "content/fixture.h"
 
@@ -322,6 +323,104 @@ TEST_F(CharacterTest, SheetOfAbsurdSizeOrOtherDepthIsRefused)
     expect_single_alert("failed loading: characters/c/huge.pcx", "character will be skipped");
     EXPECT_EQ(load_frames("c", 0), 0);
     expect_single_alert("failed loading: characters/c/huge.pcx", "character will be skipped");
+}
+
+// An 8-bit sheet as an ILBM file whose plane rows are stored as literal runs of the compressed form.
+std::string lbm_file(BITMAP* sheet, const RGB* pal)
+{
+    auto be = [](std::string& out, unsigned long v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i));
+    };
+    auto chunk = [&](const char* id, const std::string& data) {
+        std::string c = id;
+        be(c, data.size(), 4);
+        return c + data + (data.size() % 2 ? std::string(1, '\0') : "");
+    };
+    std::string bmhd;
+    be(bmhd, sheet->w, 2), be(bmhd, sheet->h, 2), be(bmhd, 0, 4);
+    bmhd += std::string("\x08\x00\x01\x00", 4); // 8 planes, no mask, compressed
+    be(bmhd, 0, 2), be(bmhd, 0x0a0b, 2), be(bmhd, sheet->w, 2), be(bmhd, sheet->h, 2);
+    std::string cmap, body;
+    for (int i = 0; i < 256; ++i) cmap += {char(pal[i].r * 4), char(pal[i].g * 4), char(pal[i].b * 4)};
+    const int plane_bytes = (sheet->w + 15) / 16 * 2;
+    for (int y = 0; y < sheet->h; ++y) {
+        for (int plane = 0; plane < 8; ++plane) {
+            std::string row(plane_bytes, '\0');
+            for (int x = 0; x < sheet->w; ++x) {
+                if (getpixel(sheet, x, y) >> plane & 1) row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8));
+            }
+            body += static_cast<char>(plane_bytes - 1) + row;
+        }
+    }
+    std::string form = "ILBM" + chunk("BMHD", bmhd) + chunk("CMAP", cmap) + chunk("BODY", body);
+    std::string file = "FORM";
+    be(file, form.size(), 4);
+    return file + form;
+}
+
+long le_at(const std::vector<unsigned char>& b, size_t at, int bytes)
+{
+    long v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+    return v;
+}
+
+TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
+{
+    // The loaders trust these fields: each lie below once overran a buffer, asked for an absurd
+    // allocation or never finished.
+    make_sheet_character(row_width(CHARACTER_FRAMES), ROW_HEIGHT, row_of_frames(CHARACTER_FRAMES));
+    BITMAP* sheet = load_bitmap("characters/c/sheet.pcx", nullptr);
+    ASSERT_NE(sheet, nullptr);
+    PALETTE pal;
+    test_palette(pal);
+    save_bitmap("characters/c/sheet.bmp", sheet, pal);
+    save_bitmap("characters/c/sheet.tga", sheet, pal);
+    write_text("characters/c/sheet.lbm", lbm_file(sheet, pal));
+    destroy_bitmap(sheet);
+    ASSERT_EQ(system("cd characters/c && convert sheet.bmp -compress RLE BMP3:rle.bmp && "
+                     "convert sheet.tga -compress RLE rle.tga"), 0);
+    for (const char* file : {"sheet.bmp", "rle.bmp", "sheet.tga", "rle.tga", "sheet.lbm"}) {
+        SCOPED_TRACE(file);
+        make_character("c", std::string("[frames] ") + file + "\n");
+        EXPECT_EQ(load_frames("c", 0), 1);
+        EXPECT_TRUE(captured_alerts.empty());
+        character_free(character);
+    }
+
+    using Bytes = std::vector<unsigned char>;
+    auto put_le = [](Bytes& b, size_t at, long v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    auto tga_data = [](const Bytes& b) { return 18 + b[0] + le_at(b, 5, 2) * ((b[7] + 7) / 8); };
+    const size_t lbm_cmap = 40, lbm_body = 48 + 768;
+    struct Case {
+        const char* what;
+        const char* source;
+        std::function<void(Bytes&)> lie;
+    };
+    const Case cases[] = {
+        {"bmp stored top-down", "sheet.bmp", [&](Bytes& b) { put_le(b, 22, -ROW_HEIGHT, 4); }},
+        {"bmp palette of 300 entries", "sheet.bmp", [&](Bytes& b) { put_le(b, 10, 54 + 4 * 300, 4); }},
+        {"bmp run past the row", "rle.bmp", [&](Bytes& b) { b[le_at(b, 10, 4)] = 200; }},
+        {"bmp runs cut short", "rle.bmp", [&](Bytes& b) { b.resize(le_at(b, 10, 4) + 10); }},
+        {"tga palette of 300 entries", "sheet.tga", [&](Bytes& b) { put_le(b, 5, 300, 2); }},
+        {"tga packet past the row", "rle.tga", [&](Bytes& b) { b[tga_data(b)] = 0xff; }},
+        {"tga packets cut short", "rle.tga", [&](Bytes& b) { b.resize(tga_data(b) + 10); }},
+        {"lbm chunk past the end", "sheet.lbm", [&](Bytes& b) { put_le(b, lbm_cmap + 4, 0xffffff7f, 4); }},
+        {"lbm palette of 300 entries", "sheet.lbm", [&](Bytes& b) { b[lbm_cmap + 6] = 0x03, b[lbm_cmap + 7] = 0x84; }},
+        {"lbm run past the row", "sheet.lbm", [&](Bytes& b) { b[lbm_body + 8] = 100; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = raw_bytes(std::string("characters/c/") + c.source);
+        c.lie(bytes);
+        const std::string name = std::string("lie.") + get_extension(c.source);
+        write_text("characters/c/" + name, std::string(bytes.begin(), bytes.end()));
+        make_character("c", "[frames] " + name + "\n");
+        EXPECT_EQ(load_frames("c", 0), 0);
+        expect_single_alert("failed loading: characters/c/" + name, "character will be skipped");
+    }
 }
 
 TEST_F(CharacterTest, DatafileGivesPaletteAndFramesWithoutCopies)
