@@ -41,7 +41,8 @@ protected:
     // Builds characters/d/d.dat with the dat tool (compression `dat_flags`) from the palette sheet and
     // the given objects: "BMP" (an 8-bit frame of 3x(4 + k)), "WIDE" (a frame 5000 pixels wide),
     // "DEPTH1" (a frame whose header claims a depth of 1 bit), "HUGE" (a frame whose header claims
-    // 4096x4096 pixels of 32 bits), "DATA" (a few raw bytes) or "FILE" (a nested datafile).
+    // 4096x4096 pixels of 32 bits), "DATA" (a few raw bytes), "END" (raw bytes whose type is the
+    // end marker of Allegro's type table) or "FILE" (a nested datafile).
     void make_datafile_character(const std::vector<std::string>& objects, const std::string& dat_flags = "")
     {
         make_character("d", "[datafile] d.dat\n");
@@ -68,29 +69,33 @@ protected:
         }
         cmd += ") > /dev/null";
         ASSERT_EQ(system(cmd.c_str()), 0);
-        patch_frame_headers(objects);
+        patch_objects(objects);
     }
 
-    // Rewrites the depth and size fields of the "DEPTH1" and "HUGE" frames of an uncompressed d.dat.
-    static void patch_frame_headers(const std::vector<std::string>& objects)
+    // Rewrites the depth and size fields of the "DEPTH1" and "HUGE" frames and the type of the "END"
+    // objects of an uncompressed d.dat.
+    static void patch_objects(const std::vector<std::string>& objects)
     {
-        if (std::find(objects.begin(), objects.end(), "DEPTH1") == objects.end() &&
-            std::find(objects.begin(), objects.end(), "HUGE") == objects.end())
-            return;
+        const std::vector<std::string> patched = {"DEPTH1", "HUGE", "END"};
+        if (std::find_first_of(objects.begin(), objects.end(), patched.begin(), patched.end()) == objects.end()) return;
         const std::string path = "characters/d/d.dat";
         std::vector<unsigned char> bytes = raw_bytes(path);
-        const std::string tag = "BMP ";
-        size_t at = 0;
+        size_t frame_at = 0, data_at = 0;
         for (const std::string& kind : objects) {
-            if (kind != "BMP" && kind != "WIDE" && kind != "DEPTH1" && kind != "HUGE") continue;
-            at = std::search(bytes.begin() + at, bytes.end(), tag.begin(), tag.end()) - bytes.begin() + tag.size();
-            ASSERT_LT(at + 14, bytes.size());
-            unsigned char* header = &bytes[at + 8]; // after the chunk's two sizes: depth, width, height
+            const bool frame = kind == "BMP" || kind == "WIDE" || kind == "DEPTH1" || kind == "HUGE";
+            const std::string tag = frame ? "BMP " : kind == "DATA" || kind == "END" ? "DATA" : "";
+            if (tag.empty()) continue;
+            size_t& at = frame ? frame_at : data_at;
+            at = std::search(bytes.begin() + at, bytes.end(), tag.begin(), tag.end()) - bytes.begin();
+            ASSERT_LT(at + 18, bytes.size());
+            unsigned char* header = &bytes[at + 12]; // after the type and the chunk's two sizes
             if (kind == "DEPTH1") header[0] = header[1] = 0xff;
             if (kind == "HUGE") {
-                const unsigned char huge[] = {0, 32, 0x10, 0, 0x10, 0};
+                const unsigned char huge[] = {0, 32, 0x10, 0, 0x10, 0}; // depth, width, height
                 std::copy(huge, huge + 6, header);
             }
+            if (kind == "END") std::fill(&bytes[at], &bytes[at + 4], 0xff); // the list's end marker as a type
+            at += tag.size();
         }
         write_text(path, std::string(bytes.begin(), bytes.end()));
     }
@@ -456,9 +461,12 @@ TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
     too_wide[3] = "WIDE";
     nested.push_back("FILE"); // where a sound could stand: a datafile inside a character is never loaded
     odd_depth[14] = "DEPTH1";
+    std::vector<std::string> end_marker_type = frames;
+    end_marker_type.push_back("END"); // Allegro would call an empty slot of its type table
     claims_too_much[1] = claims_too_much[2] = claims_too_much[3] = "HUGE"; // each alone would pass
     const std::vector<std::vector<std::string>> cases = {
         std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"), wrong_type, too_wide, nested, odd_depth, claims_too_much,
+        end_marker_type,
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
