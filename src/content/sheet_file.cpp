@@ -51,10 +51,23 @@ struct View {
 
 bool sides_fit(long w, long h, int max_side) { return w >= 1 && w <= max_side && h >= 1 && h <= max_side; }
 
+// 8 bits in one plane, and compressed rows for every line of the picture: Allegro leaves the
+// pixels of missing rows as the allocator handed them over.
 bool pcx_fits(View& v, int max_side)
 {
-    long w = v.le16(8) - v.le16(4) + 1, h = v.le16(10) - v.le16(6) + 1;
-    return v.byte(0) == 10 && v.byte(3) == 8 && v.byte(65) == 1 && sides_fit(w, h, max_side);
+    long w = v.le16(8) - v.le16(4) + 1, h = v.le16(10) - v.le16(6) + 1, line_bytes = v.le16(66);
+    if (v.byte(0) != 10 || v.byte(3) != 8 || v.byte(65) != 1 || !sides_fit(w, h, max_side) || line_bytes < w) return false;
+    size_t at = 128;
+    for (long row = 0; row < h; ++row) {
+        for (long x = 0; x < line_bytes;) {
+            long packet = v.byte(at++);
+            bool run = (packet & 0xc0) == 0xc0;
+            x += run ? packet & 0x3f : 1;
+            at += run ? 1 : 0;
+            if (at > v.b.size()) return false;
+        }
+    }
+    return !v.short_read;
 }
 
 // Allegro's RLE8 decoder writes wherever the runs and jumps say: every run must stay inside its
@@ -98,8 +111,8 @@ bool bmp_fits(View& v, int max_side)
     long entry = os2 ? 3 : 4, palette_start = 14 + info, data_start = v.le32(10);
     long colours = (data_start - palette_start) / entry;
     if (bits != 8 || !sides_fit(w, h, max_side) || colours > 256 || v.short_read) return false;
-    if (compression == 0) return true;
-    long data = palette_start + (colours > 0 ? colours : 0) * entry;
+    size_t data = palette_start + (colours > 0 ? colours : 0) * entry;
+    if (compression == 0) return data + ((w + 3) & ~3L) * h <= v.b.size(); // every row present
     return compression == 1 && bmp_rle8_fits(v, data, w, h);
 }
 
@@ -112,8 +125,8 @@ bool tga_fits(View& v, int max_side)
     if (v.byte(1) != 1 || (type != 1 && type != 9) || v.byte(16) != 8) return false;
     if (first + colours > 256 || (entry_bits != 15 && entry_bits != 16 && entry_bits != 24 && entry_bits != 32)) return false;
     if (!sides_fit(w, h, max_side) || v.short_read) return false;
-    if (type == 1) return true;
     size_t at = 18 + v.byte(0) + colours * ((entry_bits + 7) / 8);
+    if (type == 1) return at + w * h <= v.b.size(); // every row present
     for (long row = 0; row < h; ++row) {
         for (long x = 0; x < w;) {
             long packet = v.byte(at++);
@@ -139,8 +152,8 @@ bool byterun_row_fits(View& v, size_t* at, size_t end, long length)
     return true;
 }
 
-// FORM of ILBM (or uncompressed PBM): BMHD first, every chunk inside the file, a palette of at
-// most 256 entries, and compressed rows that stay inside their rows.
+// FORM of ILBM (or uncompressed PBM): BMHD first, rows that end on a word, every chunk inside the
+// file, a palette of at most 256 entries, and compressed rows that stay inside their rows.
 bool lbm_fits(View& v, int max_side)
 {
     bool pbm = v.be32(8) == AL_ID('P', 'B', 'M', ' ');
@@ -148,6 +161,9 @@ bool lbm_fits(View& v, int max_side)
     if (v.be32(12) != AL_ID('B', 'M', 'H', 'D') || v.be32(16) != 20) return false;
     long w = v.be16(20), h = v.be16(22), depth = v.byte(28), compression = v.byte(30);
     if (!sides_fit(w, h, max_side) || depth < 1 || depth > 8 || compression > (pbm ? 0 : 1)) return false;
+    // Allegro's decoder runs past its buffers unless a row ends on a 16-bit word: a PBM row of odd
+    // width, or an ILBM plane row of an odd number of bytes, is refused.
+    if (pbm ? w % 2 : (w + 7) / 8 % 2) return false;
     for (size_t at = 40; at + 8 <= v.b.size();) {
         long id = v.be32(at), length = v.be32(at + 4);
         size_t start = at + 8;

@@ -373,7 +373,7 @@ long le_at(const std::vector<unsigned char>& b, size_t at, int bytes)
 TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
 {
     // The loaders trust these fields: each lie below once overran a buffer, asked for an absurd
-    // allocation or never finished.
+    // allocation, never finished or left pixels unset.
     make_sheet_character(row_width(CHARACTER_FRAMES), ROW_HEIGHT, row_of_frames(CHARACTER_FRAMES));
     BITMAP* sheet = load_bitmap("characters/c/sheet.pcx", nullptr);
     ASSERT_NE(sheet, nullptr);
@@ -405,17 +405,29 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         std::function<void(Bytes&)> lie;
     };
     const Case cases[] = {
+        {"pcx rows cut short", "sheet.pcx", [&](Bytes& b) { b.resize(128 + 40); }},
+        {"bmp rows cut short", "sheet.bmp", [&](Bytes& b) { b.resize(le_at(b, 10, 4) + 100); }},
         {"bmp stored top-down", "sheet.bmp", [&](Bytes& b) { put_le(b, 22, -ROW_HEIGHT, 4); }},
         {"bmp palette of 300 entries", "sheet.bmp", [&](Bytes& b) { put_le(b, 10, 54 + 4 * 300, 4); }},
         {"bmp run past the row", "rle.bmp", [&](Bytes& b) { b[le_at(b, 10, 4)] = 200; }},
         {"bmp runs cut short", "rle.bmp", [&](Bytes& b) { b.resize(le_at(b, 10, 4) + 10); }},
         {"tga palette of 300 entries", "sheet.tga", [&](Bytes& b) { put_le(b, 5, 300, 2); }},
+        {"tga rows cut short", "sheet.tga", [&](Bytes& b) { b.resize(tga_data(b) + 100); }},
         {"tga packet past the row", "rle.tga", [&](Bytes& b) { b[tga_data(b)] = 0xff; }},
         {"tga packets cut short", "rle.tga", [&](Bytes& b) { b.resize(tga_data(b) + 10); }},
         {"lbm chunk past the end", "sheet.lbm", [&](Bytes& b) { put_le(b, lbm_cmap + 4, 0xffffff7f, 4); }},
         {"lbm palette of 300 entries", "sheet.lbm", [&](Bytes& b) { b[lbm_cmap + 6] = 0x03, b[lbm_cmap + 7] = 0x84; }},
         {"lbm run past the row", "sheet.lbm", [&](Bytes& b) { b[lbm_body + 8] = 100; }},
     };
+    // Allegro's planar decoder runs past its row buffer when a plane row holds an odd number of bytes.
+    BITMAP* odd = create_bitmap_ex(8, 100, ROW_HEIGHT);
+    clear_to_color(odd, 1);
+    write_text("characters/c/odd.lbm", lbm_file(odd, pal));
+    destroy_bitmap(odd);
+    make_character("c", "[frames] odd.lbm\n");
+    EXPECT_EQ(load_frames("c", 0), 0);
+    expect_single_alert("failed loading: characters/c/odd.lbm", "character will be skipped");
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes bytes = raw_bytes(std::string("characters/c/") + c.source);
