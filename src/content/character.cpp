@@ -1,11 +1,11 @@
 // Character folders: definition files, frame sheets, character datafiles and the running game's character.
 #include "content/character.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
+#include "content/datafile_check.h"
 #include "content/sheet_file.h"
 #include "shell/log.h"
 
@@ -116,136 +116,10 @@ int is_frame_bitmap(const DATAFILE& obj)
     return bitmap_color_depth(b) == 8 && side_fits(b->w) && side_fits(b->h);
 }
 
-constexpr long DATAFILE_OBJECTS_MAX = 256;       // far more than palette, frames, sounds and music
-constexpr long DATAFILE_PROPERTY_MAX = 4096;     // bytes of one property string (names, origins)
-constexpr long DATAFILE_PROPERTIES_MAX = 16;     // properties of one object
-constexpr long DATAFILE_OBJECT_BYTES_MAX = 64L << 20; // memory one object may ask for
-constexpr long DATAFILE_BYTES_MAX = 128L << 20;  // memory the whole datafile may ask for
-
-struct BitmapDepth {
-    long bits;   // as written in the datafile; -32 carries alpha
-    long stored; // bytes of one pixel in the file
-    long memory; // bytes of one pixel once loaded
-};
-
-// The bitmap depths Allegro reads from a datafile.
-const BitmapDepth BITMAP_DEPTHS[] = {{8, 1, 1}, {15, 2, 2}, {16, 2, 2}, {24, 3, 3}, {32, 3, 4}, {-32, 4, 4}};
-
-// Reads and drops `bytes` bytes; 1 when all of them are there. A chunk that ends early would let
-// the loader read on into the objects after it.
-int skip_bytes(PACKFILE* f, long bytes)
-{
-    char scratch[4096];
-    while (bytes > 0) {
-        long got = pack_fread(scratch, bytes < static_cast<long>(sizeof scratch) ? bytes : sizeof scratch, f);
-        if (got <= 0) return 0;
-        bytes -= got;
-    }
-    return 1;
-}
-
-// Bytes in the file and in memory of the object's own data, read from its size fields, and the
-// bytes of the chunk read meanwhile; 0 when a field is absurd.
-int object_sizes(PACKFILE* chunk, long type, long todo, long* stored, long* memory, long* read)
-{
-    if (type == DAT_BITMAP) {
-        long bits = static_cast<int16_t>(pack_mgetw(chunk));
-        long w = pack_mgetw(chunk), h = pack_mgetw(chunk);
-        for (const BitmapDepth& depth : BITMAP_DEPTHS) {
-            if (depth.bits != bits || !side_fits(w) || !side_fits(h)) continue;
-            *stored = 6 + depth.stored * w * h;
-            *memory = depth.memory * w * h;
-            *read = 6;
-            return 1;
-        }
-        return 0;
-    }
-    if (type == DAT_SAMPLE) {
-        long bits = static_cast<int16_t>(pack_mgetw(chunk)); // negative: stereo
-        pack_mgetw(chunk);
-        long length = pack_mgetl(chunk);
-        if (bits != 8 && bits != -8 && bits != 16 && bits != -16) return 0;
-        long bytes_per_frame = (bits < 0 ? 2 : 1) * ((bits == 16 || bits == -16) ? 2 : 1);
-        if (length < 0 || length > DATAFILE_OBJECT_BYTES_MAX / bytes_per_frame) return 0;
-        *stored = 8 + length * bytes_per_frame;
-        *memory = length * bytes_per_frame;
-        *read = 8;
-        return 1;
-    }
-    if (type == DAT_MIDI) {
-        pack_mgetw(chunk);
-        *stored = 2;
-        for (int track = 0; track < 32; ++track) {
-            long length = pack_mgetl(chunk);
-            if (length < 0 || length > DATAFILE_OBJECT_BYTES_MAX || !skip_bytes(chunk, length)) return 0;
-            *stored += 4 + length;
-        }
-        *memory = *read = *stored;
-        return 1;
-    }
-    *stored = *read = 0;
-    *memory = todo;
-    return 1;
-}
-
-// Memory one object asks for, checked before Allegro allocates by its size fields; -1 when a
-// field is absurd or the chunk does not hold all the data they promise. Sprites of the other
-// kinds never belong in a character.
-long object_payload(PACKFILE* chunk, long type)
-{
-    long todo = chunk->normal.todo;
-    if (todo < 0 || todo > DATAFILE_OBJECT_BYTES_MAX) return -1;
-    if (type == DAT_C_SPRITE || type == DAT_XC_SPRITE || type == DAT_RLE_SPRITE) return -1;
-    long stored = 0, memory = 0, read = 0;
-    if (!object_sizes(chunk, type, todo, &stored, &memory, &read) || stored > todo) return -1;
-    return skip_bytes(chunk, todo - read) ? memory : -1;
-}
-
-// One object of a character datafile: a few short properties, then a chunk that is neither a
-// nested datafile nor a font (neither belongs in a character). Memory it asks for; -1 when unfit.
-long object_fits(PACKFILE* f)
-{
-    long type = static_cast<int32_t>(pack_mgetl(f)); // as the loader sees it: 0xffffffff is DAT_END
-    for (int props = 0; type == DAT_PROPERTY; ++props) {
-        pack_mgetl(f);
-        long size = pack_mgetl(f);
-        if (props >= DATAFILE_PROPERTIES_MAX || size < 0 || size > DATAFILE_PROPERTY_MAX) return -1;
-        if (!skip_bytes(f, size)) return -1;
-        type = static_cast<int32_t>(pack_mgetl(f));
-    }
-    // DAT_END as a type would match an empty slot of Allegro's type table, whose loader is null.
-    if (pack_feof(f) || type == DAT_FILE || type == DAT_FONT || type == DAT_END) return -1;
-    PACKFILE* chunk = pack_fopen_chunk(f, FALSE);
-    if (!chunk) return -1;
-    long payload = object_payload(chunk, type);
-    pack_fclose_chunk(chunk);
-    return payload;
-}
-
-// Walks the datafile's structure without loading it, so that a crafted file cannot make the
-// loader allocate by absurd sizes, recurse through nested datafiles or reach Allegro's failure
-// path for an object it cannot create (that path frees the object list twice).
-int datafile_structure_fits(const char* path)
-{
-    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
-    if (!f) return 0;
-    int fits = pack_mgetl(f) == DAT_MAGIC;
-    long count = fits ? pack_mgetl(f) : 0;
-    fits = fits && count >= DATAFILE_OBJECTS_NEEDED && count <= DATAFILE_OBJECTS_MAX;
-    long total = 0;
-    for (long i = 0; fits && i < count; ++i) {
-        long payload = object_fits(f);
-        total += payload;
-        fits = payload >= 0 && total <= DATAFILE_BYTES_MAX;
-    }
-    pack_fclose(f);
-    return fits;
-}
-
 // A character datafile whose object 0 is a palette and objects 1..15 are 8-bit bitmaps; alerts and gives null otherwise.
 DATAFILE* load_character_datafile(const char* path)
 {
-    DATAFILE* dat = datafile_structure_fits(path) ? load_datafile(path) : nullptr;
+    DATAFILE* dat = datafile_check_fits(path, DATAFILE_OBJECTS_NEEDED, CHARACTER_SHEET_MAX) ? load_datafile(path) : nullptr;
     int usable = dat != nullptr;
     for (int i = 0; usable && i < DATAFILE_OBJECTS_NEEDED; ++i) {
         if (dat[i].type == DAT_END) usable = 0;
