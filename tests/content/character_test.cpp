@@ -393,6 +393,15 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         character_free(character);
     }
 
+    // Allegro's planar decoder runs past its row buffer when a plane row holds an odd number of bytes.
+    BITMAP* odd = create_bitmap_ex(8, 100, ROW_HEIGHT);
+    clear_to_color(odd, 1);
+    write_text("characters/c/odd.lbm", lbm_file(odd, pal));
+    destroy_bitmap(odd);
+    make_character("c", "[frames] odd.lbm\n");
+    EXPECT_EQ(load_frames("c", 0), 0);
+    expect_single_alert("failed loading: characters/c/odd.lbm", "character will be skipped");
+
     using Bytes = std::vector<unsigned char>;
     auto put_le = [](Bytes& b, size_t at, long v, int bytes) {
         for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
@@ -419,15 +428,6 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         {"lbm palette of 300 entries", "sheet.lbm", [&](Bytes& b) { b[lbm_cmap + 6] = 0x03, b[lbm_cmap + 7] = 0x84; }},
         {"lbm run past the row", "sheet.lbm", [&](Bytes& b) { b[lbm_body + 8] = 100; }},
     };
-    // Allegro's planar decoder runs past its row buffer when a plane row holds an odd number of bytes.
-    BITMAP* odd = create_bitmap_ex(8, 100, ROW_HEIGHT);
-    clear_to_color(odd, 1);
-    write_text("characters/c/odd.lbm", lbm_file(odd, pal));
-    destroy_bitmap(odd);
-    make_character("c", "[frames] odd.lbm\n");
-    EXPECT_EQ(load_frames("c", 0), 0);
-    expect_single_alert("failed loading: characters/c/odd.lbm", "character will be skipped");
-
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes bytes = raw_bytes(std::string("characters/c/") + c.source);
