@@ -193,11 +193,18 @@ int gamepad_map_read(const char* path)
         std::free(text);
         return -1;
     }
+    // Allegro's parser may look one character past the length it is given.
+    text[got] = 0;
     // From memory, so Allegro never writes back to gamepad.txt; the current configuration returns after.
+    // Parsed as single bytes whatever text format the caller runs in: decoded as UTF-8, a stray
+    // six-byte sequence leaves Allegro's parser measuring a character forever.
+    const int text_format = get_uformat();
+    set_uformat(U_ASCII);
     push_config_state();
     set_config_data(text, int(got));
     read_current_config();
     pop_config_state();
+    set_uformat(text_format);
     std::free(text);
     return 0;
 }

@@ -153,6 +153,26 @@ TEST_F(ControlsTest, UnreadableGamepadFileLeavesTheMap)
         EXPECT_EQ(bits, 0);
 }
 
+// Bytes above 127 are single characters, whatever text format the caller runs in (this test
+// program keeps Allegro's UTF-8): a six-byte sequence must not hang the parser, and a last byte
+// that opens a sequence must not take in whatever follows the file in memory.
+TEST_F(ControlsTest, StrayBytesInTheGamepadFile)
+{
+    const int format = get_uformat();
+    const char* const texts[] = {
+        "b1 = jump\nb3 = \xFD\x80\x80\x80\x80\x80\nup = jump\xC0",
+        "b1 = jump\n\xFD\xA8\xA8\xA8\xA8\xA8 = up\nup = jump\xE2",
+    };
+    for (const char* text : texts) {
+        write_text("gamepad.txt", text);
+        ASSERT_EQ(gamepad_map_read("gamepad.txt"), 0);
+        EXPECT_EQ(gamepad_map[4], INPUT_JUMP); // b1
+        EXPECT_EQ(gamepad_map[6], 0);          // b3
+        EXPECT_EQ(gamepad_map[0], 0);          // up
+        EXPECT_EQ(get_uformat(), format);
+    }
+}
+
 // Without a joystick driver the step only logs itself; the stored joystick switch is kept.
 TEST_F(ControlsTest, NoJoystickLeavesBindingsAndMap)
 {
