@@ -16,8 +16,6 @@ int32_t gamepad_map[GAMEPAD_MAP_SIZE];
 
 namespace {
 const char* const GAMEPAD_FILE = "gamepad.txt";
-// A real mapping is a few hundred bytes; refuse to load anything far larger.
-constexpr long GAMEPAD_FILE_LIMIT = 64 * 1024;
 
 // Config keys of the stick directions in map order, then "b1".."b32".
 const char* const STICK_KEYS[] = {"up", "down", "left", "right"};

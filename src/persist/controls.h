@@ -40,6 +40,9 @@ constexpr int32_t DEFAULT_KEY_PAUSE = 16;
 constexpr int GAMEPAD_MAP_SIZE = 36;
 constexpr int GAMEPAD_BUTTONS = 32;
 constexpr int KEY_NAME_SIZE = 16; // room for the longest key name and its NUL
+// A real mapping is a few hundred bytes. Allegro trims the whitespace after a value in time that
+// grows with the square of its length, so a larger file could stall the start for seconds.
+constexpr long GAMEPAD_FILE_LIMIT = 8 * 1024;
 
 extern Controls player_controls;  // the player's bindings, loaded from and saved to tower.cfg
 extern Controls menu_controls;    // the menus' own record: default keys, no joystick, never saved
@@ -68,7 +71,7 @@ void gamepad_map_load();
 // Stick directions to their arrows, every button to JUMP.
 void gamepad_map_set_defaults();
 // Fills gamepad_map from an Allegro configuration file; Allegro's current configuration is kept.
-// Returns 0, or -1 (map untouched) when the file cannot be read or is unreasonably large.
+// Returns 0, or -1 (map untouched) when the file cannot be read or is larger than GAMEPAD_FILE_LIMIT.
 int gamepad_map_read(const char* path);
 // InputBits a mapping value names: up, down, left, right or jump in any letter case; anything else 0.
 InputBits gamepad_value_bits(const char* value);

@@ -142,10 +142,19 @@ TEST_F(ControlsTest, UnreadableGamepadFileLeavesTheMap)
     EXPECT_EQ(before[3], INPUT_RIGHT);
     EXPECT_EQ(before[35], INPUT_JUMP);
 
+    // A value trailed by whitespace up to the limit: Allegro's trimming of it is what the limit bounds.
+    const std::string padded = "b1 = jump" + std::string(GAMEPAD_FILE_LIMIT - 9, ' ');
     EXPECT_EQ(gamepad_map_read("missing.txt"), -1);
     write_text("huge.txt", std::string(1 << 20, 'x')); // far beyond any real mapping
     EXPECT_EQ(gamepad_map_read("huge.txt"), -1);
+    write_text("over.txt", padded + " ");
+    EXPECT_EQ(gamepad_map_read("over.txt"), -1);
     EXPECT_EQ(std::memcmp(before, gamepad_map, sizeof before), 0);
+
+    write_text("limit.txt", padded);
+    EXPECT_EQ(gamepad_map_read("limit.txt"), 0);
+    EXPECT_EQ(gamepad_map[4], INPUT_JUMP);
+    EXPECT_EQ(gamepad_map[0], 0);
 
     write_text("empty.txt", "");
     EXPECT_EQ(gamepad_map_read("empty.txt"), 0); // an empty mapping maps nothing
