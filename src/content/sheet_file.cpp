@@ -110,8 +110,9 @@ bool bmp_fits(View& v, int max_side)
     long bits = os2 ? v.le16(24) : v.le16(28), compression = os2 ? 0 : v.le32(30);
     long entry = os2 ? 3 : 4, palette_start = 14 + info, data_start = v.le32(10);
     long colours = (data_start - palette_start) / entry;
-    if (bits != 8 || !sides_fit(w, h, max_side) || colours > 256 || v.short_read) return false;
-    size_t data = palette_start + (colours > 0 ? colours : 0) * entry;
+    // Allegro reads as many palette entries as fit before the data offset, taken without a sign.
+    if (bits != 8 || !sides_fit(w, h, max_side) || data_start < palette_start || colours > 256 || v.short_read) return false;
+    size_t data = palette_start + colours * entry;
     if (compression == 0) return data + ((w + 3) & ~3L) * h <= v.b.size(); // every row present
     return compression == 1 && bmp_rle8_fits(v, data, w, h);
 }

@@ -418,6 +418,7 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         {"bmp rows cut short", "sheet.bmp", [&](Bytes& b) { b.resize(le_at(b, 10, 4) + 100); }},
         {"bmp stored top-down", "sheet.bmp", [&](Bytes& b) { put_le(b, 22, -ROW_HEIGHT, 4); }},
         {"bmp palette of 300 entries", "sheet.bmp", [&](Bytes& b) { put_le(b, 10, 54 + 4 * 300, 4); }},
+        {"bmp data offset past 2 GB", "sheet.bmp", [&](Bytes& b) { put_le(b, 10, 0x80000000, 4); }},
         {"bmp run past the row", "rle.bmp", [&](Bytes& b) { b[le_at(b, 10, 4)] = 200; }},
         {"bmp runs cut short", "rle.bmp", [&](Bytes& b) { b.resize(le_at(b, 10, 4) + 10); }},
         {"tga palette of 300 entries", "sheet.tga", [&](Bytes& b) { put_le(b, 5, 300, 2); }},
