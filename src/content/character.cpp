@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "content/datafile_check.h"
 #include "content/sheet_file.h"
+#include "shell/files.h"
 #include "shell/log.h"
 
 Character character;
@@ -38,13 +38,6 @@ int read_line(FILE* f, char* buf)
     }
     buf[n] = '\0';
     return c != EOF || n > 0;
-}
-
-// Only ordinary files are opened: a pipe or a device in a character folder could block the game or never end.
-int is_regular_file(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void definition_path(const char* name, char* out, int size)
@@ -80,7 +73,7 @@ int resolve_key(const char* name, const char* key, char* path)
     char value[CHARACTER_LINE_MAX + 1];
     if (!character_find_value(name, key, value, sizeof value)) return -1;
     int len = snprintf(path, PATH_MAX_CHARS, "characters/%s/%s", name, value);
-    if (len < 0 || len >= PATH_MAX_CHARS || !value_is_safe(value) || !is_regular_file(path)) {
+    if (len < 0 || len >= PATH_MAX_CHARS || !value_is_safe(value) || !file_is_regular(path)) {
         alert_failed_loading(path);
         return 0;
     }
@@ -312,7 +305,7 @@ int character_find_value(const char* name, const char* key, char* out, int size)
 {
     char path[PATH_MAX_CHARS];
     definition_path(name, path, sizeof path);
-    FILE* f = is_regular_file(path) ? fopen(path, "r") : nullptr;
+    FILE* f = file_is_regular(path) ? fopen(path, "r") : nullptr;
     if (!f) return 0;
     char line[CHARACTER_LINE_MAX + 1];
     int found = 0;

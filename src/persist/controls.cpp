@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/files.h"
 #include "shell/log.h"
 
 // Start-up and the main menu set these again; the defaults here keep an early poll harmless.
@@ -176,7 +177,7 @@ void gamepad_map_set_defaults()
 
 int gamepad_map_read(const char* path)
 {
-    if (!exists(path))
+    if (!file_is_regular(path))
         return -1;
     const int64_t size = file_size_ex(path);
     if (size < 0 || size > GAMEPAD_FILE_LIMIT)

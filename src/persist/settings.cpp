@@ -9,6 +9,7 @@
 #include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
+#include "shell/files.h"
 #include "shell/log.h"
 
 char last_replay_name[LAST_REPLAY_NAME_SIZE];
@@ -155,7 +156,7 @@ int settings_load()
     std::memset(last_replay_name, 0, sizeof last_replay_name);
     write_log("Loading config file");
     packfile_password(nullptr);
-    PACKFILE* file = pack_fopen(settings_path.c_str(), "rp");
+    PACKFILE* file = file_is_regular(settings_path.c_str()) ? pack_fopen(settings_path.c_str(), "rp") : nullptr;
     if (!file) {
         write_log(" *** failed");
         write_log("Resetting to default config");

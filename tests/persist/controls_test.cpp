@@ -1,6 +1,7 @@
 #include "persist/controls.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -149,6 +150,8 @@ TEST_F(ControlsTest, UnreadableGamepadFileLeavesTheMap)
     EXPECT_EQ(gamepad_map_read("huge.txt"), -1);
     write_text("over.txt", padded + " ");
     EXPECT_EQ(gamepad_map_read("over.txt"), -1);
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0); // opening it would wait for a writer forever
+    EXPECT_EQ(gamepad_map_read("pipe.txt"), -1);
     EXPECT_EQ(std::memcmp(before, gamepad_map, sizeof before), 0);
 
     write_text("limit.txt", padded);

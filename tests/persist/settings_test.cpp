@@ -252,6 +252,14 @@ TEST_F(SettingsFileTest, MissingOrForeignFileGivesDefaults)
     EXPECT_EQ(browser_sort_key, 1);
     EXPECT_EQ(last_replay_name[0], 0);
     EXPECT_EQ(player_controls.key_jump, DEFAULT_KEY_JUMP);
+
+    // A pipe in its place would wait for a writer forever: it is no settings file either.
+    change_everything();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    ASSERT_EQ(settings_load(), 1);
+    EXPECT_EQ(options.music_volume, 150);
+    std::remove(path.c_str());
 }
 
 // A save that cannot complete keeps the previous file byte for byte.
