@@ -4,8 +4,9 @@
 #include <allegro.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "shell/files.h"
 
 namespace {
 
@@ -32,22 +33,6 @@ struct BitmapDepth {
 
 // The bitmap depths Allegro reads from a datafile.
 const BitmapDepth BITMAP_DEPTHS[] = {{8, 1, 1}, {15, 2, 2}, {16, 2, 2}, {24, 3, 3}, {32, 3, 4}, {-32, 4, 4}};
-
-Bytes read_file(const char* path)
-{
-    Bytes bytes;
-    FILE* f = fopen(path, "rb");
-    if (!f) return bytes;
-    if (fseek(f, 0, SEEK_END) == 0) {
-        long size = ftell(f);
-        if (size > 0 && size <= FILE_BYTES_MAX && fseek(f, 0, SEEK_SET) == 0) {
-            bytes.resize(size);
-            if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-        }
-    }
-    fclose(f);
-    return bytes;
-}
 
 // Unpacks `size` bytes at `in` as Allegro does, into at most `limit` bytes; false when a reference
 // reads a ring entry not yet set (Allegro would hand back whatever memory held, so the loader could
@@ -180,7 +165,7 @@ long object_memory(Reader& r, int max_side)
 
 int datafile_check_fits(const char* path, int min_objects, int max_side)
 {
-    Bytes file = read_file(path);
+    Bytes file = file_read_all(path, FILE_BYTES_MAX);
     if (file.size() < 4) return 0;
     long magic = Reader{file}.be32();
     Bytes plain;

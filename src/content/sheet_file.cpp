@@ -4,32 +4,16 @@
 #include <allegro.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <strings.h>
 #include <vector>
+
+#include "shell/files.h"
 
 namespace {
 
 constexpr long SHEET_FILE_BYTES_MAX = 32L << 20; // an 8-bit 4096x4096 sheet with room for headers
 
 using Bytes = std::vector<unsigned char>;
-
-// The whole file; empty when it cannot be read or is larger than any sheet needs.
-Bytes read_file(const char* path)
-{
-    Bytes bytes;
-    FILE* f = fopen(path, "rb");
-    if (!f) return bytes;
-    if (fseek(f, 0, SEEK_END) == 0) {
-        long size = ftell(f);
-        if (size > 0 && size <= SHEET_FILE_BYTES_MAX && fseek(f, 0, SEEK_SET) == 0) {
-            bytes.resize(size);
-            if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-        }
-    }
-    fclose(f);
-    return bytes;
-}
 
 // Reads little- or big-endian fields at an offset; reading past the end marks the view as short.
 struct View {
@@ -196,7 +180,7 @@ int sheet_file_fits(const char* path, int max_side)
     const char* ext = get_extension(path);
     for (const Format& format : FORMATS) {
         if (strcasecmp(ext, format.extension) != 0) continue;
-        Bytes bytes = read_file(path);
+        Bytes bytes = file_read_all(path, SHEET_FILE_BYTES_MAX);
         View view{bytes};
         return !bytes.empty() && format.fits(view, max_side) && !view.short_read;
     }
