@@ -68,10 +68,12 @@ void cue_stop(Cue cue)
 }
 
 // One sleeping wait of the paused loops: reset the period count, then sleep until the next period.
-void idle_one_tick()
+// False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
+bool idle_one_tick()
 {
     tick_clock.tick_requests = 0;
     wait_for_tick();
+    return !window_close_requested();
 }
 
 void present(BITMAP* buffer)
@@ -103,11 +105,9 @@ bool pause_or_input_down()
 // Waits for a fresh key or input after the current ones were released.
 void wait_for_resume(bool esc_counts_as_held)
 {
-    while ((pause_or_input_down() || (esc_counts_as_held && key[KEY_ESC])) && !window_close_requested())
-        idle_one_tick();
+    while ((pause_or_input_down() || (esc_counts_as_held && key[KEY_ESC])) && idle_one_tick()) {}
     clear_keybuf();
-    while (!keypressed() && !pause_or_input_down() && !key[KEY_ESC] && !window_close_requested())
-        idle_one_tick();
+    while (!keypressed() && !pause_or_input_down() && !key[KEY_ESC] && idle_one_tick()) {}
 }
 
 void pause_game()
@@ -117,9 +117,8 @@ void pause_game()
     static const char* const lines[] = {"Press any key to resume"};
     show_prompt("Game Paused", lines, 1);
     wait_for_resume(false);
-    while (((controls_poll(&player_controls, 0), input_pause(&player_controls)) || key[KEY_ESC]) &&
-           !window_close_requested())
-        idle_one_tick();
+    auto pause_or_esc = [] { return (controls_poll(&player_controls, 0), input_pause(&player_controls)) || key[KEY_ESC]; };
+    while (pause_or_esc() && idle_one_tick()) {}
     play_state.hurry_clock = saved.hurry_clock;
     play_state.hud_clock = saved.hud_clock;
     write_log("  game unpaused");
@@ -133,8 +132,7 @@ void exit_prompt()
     static const char* const lines[] = {"Press any key to resume", "Press ESC to exit"};
     show_prompt("DO YOU REALLY WANT TO EXIT?", lines, 2);
     wait_for_resume(true);
-    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)) && !window_close_requested())
-        idle_one_tick();
+    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)) && idle_one_tick()) {}
     if (key[KEY_ESC] && !window_close_requested()) {
         write_log("  game quit from esc pause");
         play_state.running = 0;
@@ -179,16 +177,15 @@ void replay_pause()
 {
     write_log("  replay paused");
     auto poll_stick = [] { controls_poll(&viewer_controls, 1); };
-    while (key[KEY_SPACE] && !window_close_requested())
-        poll_stick(), idle_one_tick();
-    while (!key[KEY_SPACE] && !key[KEY_RIGHT] && !key[KEY_ESC] && !key[KEY_UP] && !window_close_requested()) {
+    while (key[KEY_SPACE] && (poll_stick(), idle_one_tick())) {}
+    while (!key[KEY_SPACE] && !key[KEY_RIGHT] && !key[KEY_ESC] && !key[KEY_UP]) {
         poll_stick();
         if (key[KEY_F1])
             save_screenshot(back_buffer);
-        idle_one_tick();
+        if (!idle_one_tick())
+            break;
     }
-    while (key[KEY_SPACE] && !window_close_requested())
-        poll_stick(), idle_one_tick();
+    while (key[KEY_SPACE] && (poll_stick(), idle_one_tick())) {}
     play_state.ff_speed = 0;
     play_state.ff_floor = 0;
     write_log("  replay unpaused");
