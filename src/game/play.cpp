@@ -117,7 +117,10 @@ void pause_game()
     static const char* const lines[] = {"Press any key to resume"};
     show_prompt("Game Paused", lines, 1);
     wait_for_resume(false);
-    auto pause_or_esc = [] { return (controls_poll(&player_controls, 0), input_pause(&player_controls)) || key[KEY_ESC]; };
+    auto pause_or_esc = [] {
+        controls_poll(&player_controls, 0);
+        return input_pause(&player_controls) || key[KEY_ESC];
+    };
     while (pause_or_esc() && idle_one_tick()) {}
     play_state.hurry_clock = saved.hurry_clock;
     play_state.hud_clock = saved.hud_clock;
