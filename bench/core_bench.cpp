@@ -1,7 +1,7 @@
 // Speed of the game core: ticks per second on a recorded game, and a 20-minute recording re-simulated.
 #include <benchmark/benchmark.h>
 
-#include "../tests/game/core_script.h"
+#include "../tests/core/core_script.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "../tests/render/fake_data.h"
-#include "game/particles.h"
-#include "game/scoring.h"
-#include "game/tick.h"
-#include "game/tower.h"
+#include "core/particles.h"
+#include "core/scoring.h"
+#include "core/tick.h"
+#include "core/tower.h"
 #include "persist/options.h"
 #include "render/playfield.h"
 #include "render/scenery.h"
-#include "replay/replay.h"
+#include "core/replay.h"
 
 namespace {
 

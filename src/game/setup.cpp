@@ -6,10 +6,10 @@
 #include "content/catalogue.h"
 #include "content/character.h"
 #include "game/play.h"
-#include "game/tick.h"
+#include "core/tick.h"
 #include "persist/options.h"
 #include "render/scenery.h"
-#include "replay/replay.h"
+#include "core/replay.h"
 #include "shell/log.h"
 
 PALETTE game_palette;

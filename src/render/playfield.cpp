@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "content/character.h"
-#include "game/landing.h"
-#include "game/particles.h"
-#include "game/random.h"
-#include "game/scoring.h"
-#include "game/tick.h"
-#include "game/tower.h"
+#include "core/landing.h"
+#include "core/particles.h"
+#include "core/random.h"
+#include "core/scoring.h"
+#include "core/tick.h"
+#include "core/tower.h"
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "render/scenery.h"
-#include "replay/replay.h"
+#include "core/replay.h"
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 

@@ -2,7 +2,7 @@
 // One frame of a running game: scenery, particles, the character and the HUD, composed into a bitmap.
 #include <allegro.h>
 
-#include "game/player.h"
+#include "core/player.h"
 
 // How the character's frame is put on the screen.
 enum PoseDraw : int {

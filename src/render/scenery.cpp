@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/random.h"
+#include "core/random.h"
 #include "shell/gamedata.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // The tower's scenery: the shaded brick background strip, the platforms with their signs, and the walls.
 #include <allegro.h>
 
-#include "game/tower.h"
+#include "core/tower.h"
 
 // Regenerates strip_buffer from the brick texture with shades 16..31; uses rows 0..127 of back_buffer as scratch.
 void build_tower_background();

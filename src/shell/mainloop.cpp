@@ -6,7 +6,7 @@
 #include "game/setup.h"
 #include "persist/controls.h"
 #include "render/screenshot.h"
-#include "replay/replay.h"
+#include "core/replay.h"
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"

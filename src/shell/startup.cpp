@@ -9,7 +9,7 @@
 
 #include "build_config.h"
 #include "content/catalogue.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "persist/settings.h"

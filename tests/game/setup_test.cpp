@@ -9,11 +9,11 @@
 
 #include "content/catalogue.h"
 #include "content/character.h"
-#include "game/player.h"
-#include "game/tower.h"
+#include "core/player.h"
+#include "core/tower.h"
 #include "persist/options.h"
 #include "render/fake_data.h"
-#include "replay/replay.h"
+#include "core/replay.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/landing.h"
-#include "game/particles.h"
-#include "game/scoring.h"
-#include "game/tick.h"
-#include "game/tower.h"
+#include "core/landing.h"
+#include "core/particles.h"
+#include "core/scoring.h"
+#include "core/tick.h"
+#include "core/tower.h"
 #include "persist/options.h"
 #include "render/fake_data.h"
-#include "replay/replay.h"
+#include "core/replay.h"
 #include "shell/clock.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/random.h"
+#include "core/random.h"
 #include "render/fake_data.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The spark pool: decoration only, drawn from the game's own random source, never from rand.
-#include "game/particles.h"
+#include "core/particles.h"
 
-#include "game/random.h"
+#include "core/random.h"
 
 Particle particles[PARTICLE_COUNT];
 

@@ -1,13 +1,13 @@
 // The game's own random source and the cue rules: pitch draws, pan, fast-forward pitch, silence.
-#include "game/random.h"
+#include "core/random.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "game/player.h"
-#include "game/tick.h"
+#include "core/player.h"
+#include "core/tick.h"
 
 namespace {
 

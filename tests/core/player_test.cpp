@@ -1,13 +1,13 @@
 // Player physics: running, jumps and their sounds, the walls, gravity and the jump latch.
-#include "game/player.h"
+#include "core/player.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "game/random.h"
-#include "replay/replay.h"
+#include "core/random.h"
+#include "core/replay.h"
 
 namespace {
 

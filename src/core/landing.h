@@ -1,7 +1,7 @@
 #pragma once
 // The swept landing check: feet paths of one tick against a platform's walking surface.
-#include "game/player.h"
-#include "game/tower.h"
+#include "core/player.h"
+#include "core/tower.h"
 
 struct ScreenPoint {
     int x, y;

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/particles.h"
-#include "game/player.h"
-#include "game/random.h"
-#include "game/tick.h"
-#include "game/tower.h"
-#include "replay/replay.h"
+#include "core/particles.h"
+#include "core/player.h"
+#include "core/random.h"
+#include "core/tick.h"
+#include "core/tower.h"
+#include "core/replay.h"
 
 // A player that climbs floor by floor, now and then takes a running jump for a combo, and sometimes
 // stands idle, which makes it die once the tower moves fast. Its own LCG varies the game; it never

@@ -2,8 +2,8 @@
 // The replay record: seed, ReJump and the run-length encoded input of one game; recording and playback.
 #include <cstdint>
 
-#include "game/player.h"
-#include "persist/controls.h"
+#include "core/player.h"
+#include "core/input.h"
 
 constexpr int32_t REPLAY_CAPACITY = 64000;        // runs a recording can hold
 constexpr int32_t REPLAY_STEP_SPARE = 4;          // steps allocated beyond the capacity

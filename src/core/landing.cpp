@@ -1,10 +1,10 @@
 // The landing check: each foot's path over the tick is a segment tested against the surface line,
 // so no fall speed can pass through a platform.
-#include "game/landing.h"
+#include "core/landing.h"
 
 #include <cmath>
 
-#include "game/random.h"
+#include "core/random.h"
 
 LandingDebug landing_debug;
 

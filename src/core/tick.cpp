@@ -1,15 +1,15 @@
 // One tick of a game and the core part of its setup: the rules, with no screen, file or sound device.
-#include "game/tick.h"
+#include "core/tick.h"
 
 #include <cstdlib>
 
-#include "game/landing.h"
-#include "game/particles.h"
-#include "game/player.h"
-#include "game/random.h"
-#include "game/scoring.h"
-#include "game/tower.h"
-#include "replay/replay.h"
+#include "core/landing.h"
+#include "core/particles.h"
+#include "core/player.h"
+#include "core/random.h"
+#include "core/scoring.h"
+#include "core/tower.h"
+#include "core/replay.h"
 
 PlayState play_state;
 

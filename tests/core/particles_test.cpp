@@ -1,9 +1,9 @@
 // The spark pool: spawning ranges, life, a full pool, and the three spawners.
-#include "game/particles.h"
+#include "core/particles.h"
 
 #include <gtest/gtest.h>
 
-#include "game/random.h"
+#include "core/random.h"
 
 namespace {
 int live_count() {

@@ -1,12 +1,12 @@
 // Floors and combos: counting landings, the combo timer, scores, the praise word and its firework.
-#include "game/scoring.h"
+#include "core/scoring.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/particles.h"
-#include "game/random.h"
+#include "core/particles.h"
+#include "core/random.h"
 
 namespace {
 

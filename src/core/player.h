@@ -2,7 +2,7 @@
 // The character: physics in screen pixels per tick, double precision, fixed order of operations.
 #include <cstdint>
 
-#include "persist/controls.h"
+#include "core/input.h"
 
 struct Player {
     double x;  // centre

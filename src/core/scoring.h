@@ -2,8 +2,8 @@
 // Floors, combos and the praise word: 10 points a floor plus the square of every finished combo.
 #include <cstdint>
 
-#include "game/player.h"
-#include "game/tower.h"
+#include "core/player.h"
+#include "core/tower.h"
 
 struct PraiseWord {
     int level;

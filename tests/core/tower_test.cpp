@@ -1,5 +1,5 @@
 // Tower rows: the rand calls per row, full-width and ordinary floors, styles, signs and the queries.
-#include "game/tower.h"
+#include "core/tower.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // keys, draw. Sounds leave the core through cue_hooks (game/random.h).
 #include <cstdint>
 
-#include "persist/controls.h"
+#include "core/input.h"
 
 // The play loop's state of one game.
 struct PlayState {

@@ -1,5 +1,5 @@
 // The replay record: creation, recording the masked input, closing after death, capacity, playback.
-#include "replay/replay.h"
+#include "core/replay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Floors and combos: the floor count after landings, the combo timer and the praise word.
-#include "game/scoring.h"
+#include "core/scoring.h"
 
-#include "game/particles.h"
-#include "game/random.h"
+#include "core/particles.h"
+#include "core/random.h"
 
 const PraiseWord PRAISE_WORDS[PRAISE_LEVELS] = {
     {0, 0, "good", 58, 0, 0},

@@ -1,5 +1,5 @@
 // The replay record and the per-tick recording and playback of the input.
-#include "replay/replay.h"
+#include "core/replay.h"
 
 #include <cstring>
 #include <new>

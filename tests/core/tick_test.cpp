@@ -1,6 +1,6 @@
 // One tick of a game: setup, scrolling, hurry-ups, rows, death and splat, milestones, edge calls,
 // and whole scripted games that must play back identically and match their golden results.
-#include "game/tick.h"
+#include "core/tick.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core_script.h"
-#include "game/landing.h"
-#include "game/scoring.h"
+#include "core/core_script.h"
+#include "core/landing.h"
+#include "core/scoring.h"
 
 namespace {
 

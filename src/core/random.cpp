@@ -1,10 +1,10 @@
 // The game's own random source and the sound cues; cues keep their random draws even when silent.
-#include "game/random.h"
+#include "core/random.h"
 
 #include <cmath>
 
-#include "game/player.h"
-#include "game/tick.h"
+#include "core/player.h"
+#include "core/tick.h"
 
 CueHooks cue_hooks;
 double random_state;

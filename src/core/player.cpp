@@ -1,11 +1,11 @@
 // The character's physics: double precision, every step stored before the next, in a fixed order.
-#include "game/player.h"
+#include "core/player.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/random.h"
-#include "replay/replay.h"
+#include "core/random.h"
+#include "core/replay.h"
 
 Player player;
 

@@ -1,11 +1,11 @@
 // The swept landing check: crossings, landing position, rising through, edges and losing support.
-#include "game/landing.h"
+#include "core/landing.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/random.h"
+#include "core/random.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The tower window: rows generated from rand, whose calls per row are part of every replay.
-#include "game/tower.h"
+#include "core/tower.h"
 
 #include <algorithm>
 #include <cstdlib>
