@@ -9,6 +9,7 @@
 #include "persist/options.h"
 #include "shell/clock.h"
 #include "shell/gamedata.h"
+#include "shell/window.h"
 
 PresentationView presentation_view;
 int presentation_mode = 0;
@@ -35,12 +36,6 @@ void poll_both()
     controls_poll(&menu_controls, 0);
 }
 
-void next_tick()
-{
-    tick_clock.tick_requests = 0;
-    wait_for_tick();
-}
-
 // Waits, a tick at a time, until nothing the panel reacts to is held, then drops typed keys.
 void wait_until_released(int also_enter)
 {
@@ -48,8 +43,7 @@ void wait_until_released(int also_enter)
         poll_both();
         bool held = input_any(&player_controls) || input_any(&menu_controls) || key[KEY_ESC] ||
                     (also_enter && key[KEY_ENTER]);
-        if (!held) break;
-        next_tick();
+        if (!held || !idle_one_tick()) break;
     }
     clear_keybuf();
 }
@@ -160,6 +154,7 @@ int message_panel(const char* line1, const char* line2, int ask)
         tick_clock.tick_requests = 0;
         if (panel_step(&answer, ask)) break;
         wait_for_tick();
+        if (window_close_requested()) return 0; // answered like ESC; the screen is left to the shutdown
     }
     wait_until_released(1);
     blit(back_buffer, screen, 0, 0, 0, 0, FRAME_W, FRAME_H);

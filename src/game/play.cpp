@@ -67,15 +67,6 @@ void cue_stop(Cue cue)
         stop_sample(s);
 }
 
-// One sleeping wait of the paused loops: reset the period count, then sleep until the next period.
-// False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
-bool idle_one_tick()
-{
-    tick_clock.tick_requests = 0;
-    wait_for_tick();
-    return !window_close_requested();
-}
-
 void present(BITMAP* buffer)
 {
     presentation_view = PresentationView{frame_counter, player.floor, player.x, player.y};

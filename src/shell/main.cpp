@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/mainloop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "krestal: cannot start: no display could be opened%s%s\n", allegro_error[0] ? ": " : "", allegro_error);
         return 1;
     }
+    // After allegro_init, whose handlers for these would end the program without saving anything.
+    window_watch_signals();
     enter_program_dir();
     log_create();
     log_command_line(argc, argv);
@@ -59,6 +63,8 @@ int main(int argc, char** argv)
     if (!start_up(argc, argv))
         return fail_start_up();
     run_main_menu();
+    if (const int number = window_signal_received())
+        write_log("Signal %d (%s) received", number, strsignal(number));
     fade_out(16);
     write_log("\nShowing credits");
     shut_down();

@@ -1,7 +1,12 @@
 #pragma once
-// The window's close button: a request to leave, answered by the loops like ESC.
+// Requests to leave the game from outside it: the window's close button, and SIGTERM, SIGINT and
+// SIGHUP. The loops answer both like ESC and leave through the normal shutdown.
 
 // Has the window manager's close button call us instead of being ignored.
 void window_watch_close_button();
-// True once the player asked the window to close; stays true until the program ends.
+// Has SIGTERM, SIGINT and SIGHUP request the close instead of ending the process where it stands.
+void window_watch_signals();
+// True once the window was asked to close or the process to end; stays true until the program ends.
 bool window_close_requested();
+// The signal that requested the close, or 0 when none did.
+int window_signal_received();

@@ -1,0 +1,178 @@
+// Writes the fuzz targets' first inputs, good files of every kind each target reads, into
+// OUT/<target>/. Usage: fuzz_seeds OUT DAT_TOOL
+#include <allegro.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/character.h"
+#include "persist/controls.h"
+#include "persist/highscore.h"
+#include "persist/options.h"
+#include "persist/settings.h"
+#include "shell/files.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::string out_dir;
+std::string dat_tool;
+
+Bytes read_file(const std::string& path) { return file_read_all(path.c_str(), 1 << 20); }
+
+void write_seed(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const std::string folder = out_dir + "/" + target;
+    mkdir(folder.c_str(), 0755);
+    FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+        std::perror(name.c_str());
+        std::exit(1);
+    }
+}
+
+void write_text_seed(const std::string& target, const std::string& name, const std::string& text)
+{
+    write_seed(target, name, Bytes(text.begin(), text.end()));
+}
+
+// tower.cfg as the game saves it: with its defaults, and after a played session changed everything.
+void tower_cfg_seeds()
+{
+    settings_set_path("seed.cfg");
+    settings_load();
+    settings_save();
+    const Bytes defaults = read_file("seed.cfg");
+    write_seed("tower_cfg", "defaults", defaults);
+    write_seed("tower_cfg", "cut_short", Bytes(defaults.begin(), defaults.begin() + defaults.size() / 2));
+    options.music_volume = 25;
+    options.max_start_floor = 6;
+    options.start_floor = 4;
+    options.eye_candy = 2;
+    std::strcpy(options.character, "someone_else");
+    browser_sort_key = 3;
+    highscore_insert(score_table, "ABC", 5000, 120, 31, HS_SCORE);
+    highscore_sort(score_table, HS_SCORE);
+    player_controls.key_jump = KEY_LCONTROL;
+    std::strcpy(last_replay_name, "best run");
+    settings_save();
+    write_seed("tower_cfg", "played", read_file("seed.cfg"));
+    std::remove("seed.cfg");
+}
+
+void gamepad_seeds()
+{
+    write_text_seed("gamepad", "full", "up = up\ndown = down\nleft = left\nright = right\nb1 = jump\nb2 = JUMP\n"
+                                       "b3 = nothing\nb32 = Left\n");
+    write_text_seed("gamepad", "sections", "# my pad\n[other]\nup = jump\n[]\nb7=jump\n  down  =  Down  \r\n"
+                                           "b10 = \"jump\"\nleft = right # swapped\n");
+}
+
+// An 8-bit sheet of index 255 with 15 frames of 4 x (3..5) pixels in a row and a spare last column and row.
+BITMAP* make_sheet(PALETTE pal)
+{
+    BITMAP* sheet = create_bitmap_ex(8, 1 + 6 * CHARACTER_FRAMES + 1, 8);
+    clear_to_color(sheet, CHARACTER_TRANSPARENT);
+    for (int k = 0; k < CHARACTER_FRAMES; ++k)
+        rectfill(sheet, 1 + 6 * k, k % 2, 4 + 6 * k, k % 2 + 2 + k % 3, k + 1);
+    for (int i = 0; i < 256; ++i)
+        pal[i] = RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(63 - i / 4), 7, 0};
+    return sheet;
+}
+
+// The character target's input: extension selector, definition length, definition, file.
+Bytes character_input(int extension, const std::string& definition, const Bytes& file)
+{
+    Bytes input;
+    input.reserve(3 + definition.size() + file.size());
+    input.push_back(static_cast<unsigned char>(extension));
+    input.push_back(static_cast<unsigned char>(definition.size() & 0xFF));
+    input.push_back(static_cast<unsigned char>(definition.size() >> 8));
+    for (char c : definition)
+        input.push_back(static_cast<unsigned char>(c));
+    input.insert(input.end(), file.begin(), file.end());
+    return input;
+}
+
+void run(const std::string& command)
+{
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+}
+
+// The palette, then the frames, in the order added; `flags` chooses the compression.
+Bytes character_datafile(BITMAP* sheet, PALETTE pal, const std::string& flags)
+{
+    save_bitmap("palette.pcx", sheet, pal);
+    std::string command = dat_tool + " -a -n0 " + flags + " -t PAL seed.dat palette.pcx";
+    for (int k = 0; k < CHARACTER_FRAMES; ++k) {
+        BITMAP* frame = create_sub_bitmap(sheet, 1 + 6 * k, k % 2, 4, 3 + k % 3);
+        const std::string name = "frame" + std::to_string(k) + ".pcx";
+        save_bitmap(name.c_str(), frame, pal);
+        destroy_bitmap(frame);
+        command += " && " + dat_tool + " -a -n0 " + flags + " -t BMP -bpp 8 seed.dat " + name;
+    }
+    std::remove("seed.dat");
+    run("(" + command + ") >/dev/null");
+    const Bytes bytes = read_file("seed.dat");
+    run("rm -f seed.dat palette.pcx frame*.pcx");
+    return bytes;
+}
+
+void character_seeds()
+{
+    PALETTE pal;
+    BITMAP* sheet = make_sheet(pal);
+    const char* const extensions[] = {"pcx", "bmp", "tga"};
+    for (int e = 0; e < 3; ++e) {
+        const std::string file = std::string("seed.") + extensions[e];
+        save_bitmap(file.c_str(), sheet, pal);
+        const std::string definition = std::string("; a character\n[frames] sheet.") + extensions[e] + "\n";
+        write_seed("character", std::string("sheet_") + extensions[e], character_input(e, definition, read_file(file)));
+        std::remove(file.c_str());
+    }
+    const std::string definition = "[datafile] frames.dat\n[frames]\n";
+    write_seed("character", "datafile", character_input(0, definition, character_datafile(sheet, pal, "")));
+    write_seed("character", "datafile_packed", character_input(0, definition, character_datafile(sheet, pal, "-c2")));
+    destroy_bitmap(sheet);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds OUT DAT_TOOL\n");
+        return 2;
+    }
+    mkdir(argv[1], 0755);
+    char* out = realpath(argv[1], nullptr);
+    if (!out) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    out_dir = out;
+    std::free(out);
+    dat_tool = argv[2];
+    // The game's log goes nowhere: a folder named log.txt cannot be opened as a file.
+    char work[] = "/tmp/krestal_seeds_XXXXXX";
+    if (!mkdtemp(work) || chdir(work) != 0 || mkdir("log.txt", 0755) != 0)
+        return 1;
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    set_color_depth(8);
+    packfile_password(nullptr);
+    tower_cfg_seeds();
+    gamepad_seeds();
+    character_seeds();
+    run(std::string("rm -rf ") + work);
+    return 0;
+}
