@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything (the data set included) and runs every test: unit, data set and end-to-end.
+# Builds everything (the data set included) and runs every test: unit, data set and end-to-end (extra
+# arguments go to this ctest); then the unit tests again, built with the address and undefined-
+# behaviour sanitizers in build-asan/; then every fuzz target for FUZZ_SECONDS (20) on top of its
+# seeds and kept crash inputs. The soak (`ctest -L soak` in build/) is left to a release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cd build
-ctest -j"$(nproc)" --output-on-failure "$@"
+(cd build && ctest -j"$(nproc)" --output-on-failure -LE soak "$@")
+
+cmake -S . -B build-asan -DKRESTAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-asan -j"$(nproc)" >/dev/null
+(cd build-asan && ctest -j"$(nproc)" --output-on-failure -L unit)
+
+scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The real game under valgrind's memcheck, played by a script: main screen, a screenshot, a game with
+# running, jumping, a pause and the exit prompt, the recorded game watched, and the way out. Passes
+# when memcheck saw no invalid read or write, no use of unset memory and no leak, definite or possible,
+# of the game's own (what the sound libraries keep from Allegro's start-up is listed in memcheck.supp).
+# MEMCHECK_OPTIONS adds options, for example --gen-suppressions=all.
+. "$(dirname "$0")/lib.sh"
+E2E_TIMEOUT=240
+SUPPRESSIONS=$(cd "$(dirname "$0")" && pwd)/memcheck.supp
+report=$E2E_ARTIFACTS/memcheck.txt
+e2e_start
+
+( cd / && exec valgrind --tool=memcheck --error-exitcode=99 --num-callers=30 --leak-check=full \
+      --show-leak-kinds=definite,possible --errors-for-leak-kinds=definite,possible \
+      --suppressions="$SUPPRESSIONS" --log-file="$report" ${MEMCHECK_OPTIONS:-} "$E2E_DIR/game/krestal" ) &
+GAME_PID=$!
+# Everything is many times slower under memcheck: keys are held for several of its ticks.
+press() { e2e_hold "$1" "${2:-0.8}"; sleep 0.5; }
+
+e2e_wait_log "MAIN MENU LOOP"
+sleep 4
+press F1
+press Return
+e2e_wait_log " play started"
+sleep 2
+xdotool keydown Right; sleep 1.5; press space; sleep 1; xdotool keyup Right
+xdotool keydown Left; sleep 1; press space; xdotool keyup Left
+press p
+e2e_wait_log "  game paused"
+press a
+e2e_wait_log "  game unpaused"
+press Escape
+e2e_wait_log "  game paused with esc"
+press Escape
+e2e_wait_log "  game quit from esc pause"
+sleep 4
+press w
+e2e_wait_log " load replay selected"
+sleep 6
+press Escape
+sleep 6
+press Escape 1.5
+e2e_wait_exit
+cat "$report" | grep -E "ERROR SUMMARY|definitely lost|Invalid|uninitialised" | head -20
+[ "$GAME_RC" = 0 ] || { cat "$report"; e2e_fail "exit code $GAME_RC under memcheck (99: memcheck found errors)"; }
+grep -q "ERROR SUMMARY: 0 errors" "$report" || { cat "$report"; e2e_fail "memcheck reported errors"; }
+echo "memcheck: no errors"
