@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,15 +44,37 @@ void write_text_seed(const std::string& target, const std::string& name, const s
     write_seed(target, name, Bytes(text.begin(), text.end()));
 }
 
+// The tower_cfg target's input: byte 0 even for a file as stored, odd for unpacked content.
+Bytes settings_input(bool unpacked, const Bytes& bytes)
+{
+    Bytes input;
+    input.reserve(1 + bytes.size());
+    input.push_back(unpacked ? 1 : 0);
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return input;
+}
+
+// The saved file both as stored and unpacked.
+void write_settings_seeds(const std::string& name)
+{
+    write_seed("tower_cfg", name, settings_input(false, read_file("seed.cfg")));
+    Bytes content(SETTINGS_FILE_SIZE);
+    PACKFILE* file = pack_fopen("seed.cfg", "rp");
+    content.resize(file ? size_t(std::max(0L, pack_fread(content.data(), SETTINGS_FILE_SIZE, file))) : 0);
+    if (file)
+        pack_fclose(file);
+    write_seed("tower_cfg", name + "_unpacked", settings_input(true, content));
+}
+
 // tower.cfg as the game saves it: with its defaults, and after a played session changed everything.
 void tower_cfg_seeds()
 {
     settings_set_path("seed.cfg");
     settings_load();
     settings_save();
+    write_settings_seeds("defaults");
     const Bytes defaults = read_file("seed.cfg");
-    write_seed("tower_cfg", "defaults", defaults);
-    write_seed("tower_cfg", "cut_short", Bytes(defaults.begin(), defaults.begin() + defaults.size() / 2));
+    write_seed("tower_cfg", "cut_short", settings_input(false, Bytes(defaults.begin(), defaults.begin() + defaults.size() / 2)));
     options.music_volume = 25;
     options.max_start_floor = 6;
     options.start_floor = 4;
@@ -63,7 +86,7 @@ void tower_cfg_seeds()
     player_controls.key_jump = KEY_LCONTROL;
     std::strcpy(last_replay_name, "best run");
     settings_save();
-    write_seed("tower_cfg", "played", read_file("seed.cfg"));
+    write_settings_seeds("played");
     std::remove("seed.cfg");
 }
 

@@ -1,6 +1,10 @@
 // tower.cfg as a player might hand it over: any bytes on disk. Loading must give options in their
 // ranges, usable keys and terminated texts; what was loaded must survive a save and a reload
 // unchanged; and the loaded tables must take a new result like real ones.
+//
+// Input: byte 0 picks the form of the rest. Even: the bytes of the file as they lie on disk, so the
+// unpacking is fuzzed too. Odd: the unpacked content, packed here the way the game packs it, so that
+// changes reach the records behind the compression (a checksum that holds, a name without its end).
 #include <cstdint>
 #include <cstring>
 
@@ -73,12 +77,25 @@ void enter_result(const uint8_t* data, size_t size)
     }
 }
 
+void write_settings(const uint8_t* data, size_t size)
+{
+    if (size == 0 || (data[0] & 1) == 0) {
+        fuzz::write_file("tower.cfg", size ? data + 1 : data, size ? size - 1 : 0);
+        return;
+    }
+    PACKFILE* file = pack_fopen("tower.cfg", "wp");
+    fuzz::expect(file != nullptr, "tower.cfg cannot be written");
+    pack_fwrite(data + 1, long(size - 1), file);
+    pack_fclose(file);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::start();
-    fuzz::write_file("tower.cfg", data, size);
+    packfile_password(nullptr);
+    write_settings(data, size);
     fuzz::expect(settings_load() != 0, "settings_load failed");
     check_loaded();
     enter_result(data, size);

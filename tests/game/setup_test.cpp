@@ -38,6 +38,8 @@ protected:
     }
     void SetUp() override
     {
+        // The drawing fixture's stand-in frames make way for the character the game loads.
+        character_free(character);
         entry = CharacterEntry{};
         std::strcpy(entry.name, "gorvin_the_trekkel");
         catalogue = CharacterCatalogue{&entry, 1, 0};
