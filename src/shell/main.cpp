@@ -52,6 +52,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "krestal: cannot start: no display could be opened%s%s\n", allegro_error[0] ? ": " : "", allegro_error);
         return 1;
     }
+    if (!getcwd(launch_dir, sizeof launch_dir))
+        launch_dir[0] = 0;
     enter_program_dir();
     log_create();
     log_command_line(argc, argv);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "shell/clock.h"
+
 namespace {
 
 // Set from Allegro's event thread, read by the loops of the main thread.
@@ -21,3 +23,10 @@ void window_watch_close_button()
 }
 
 bool window_close_requested() { return close_requested.load(); }
+
+bool idle_one_tick()
+{
+    tick_clock.tick_requests = 0;
+    wait_for_tick();
+    return !window_close_requested();
+}
