@@ -305,7 +305,6 @@ void begin_game()
     tick_clock.tick_requests = 0;
 }
 
-
 // The header of a finished recording: the shown score, the floor, the best combo and who played.
 void close_recording(Replay* r)
 {
