@@ -171,6 +171,32 @@ TEST_F(TickTest, ScrollStepsAddOneRowAtMost) {
     }
 }
 
+// The climbing push at both edges of every band; the tower has not started to move by itself.
+TEST_F(TickTest, ClimbingPushFollowsTheCharactersHeight) {
+    struct Case {
+        double y; // the character's feet after its move
+        int push;
+    };
+    const double below = 1e-9;
+    const Case cases[] = {
+        {479.0, 0},          {160.0, 0},          {160.0 - below, 1}, {140.0, 1},
+        {140.0 - below, 2},  {120.0, 2},          {120.0 - below, 3}, {100.0, 3},
+        {100.0 - below, 4},  {80.0, 4},           {80.0 - below, 5},  {60.0, 5},
+        {60.0 - below, 6},   {40.0, 6},           {40.0 - below, 8},  {20.0, 8},
+        {20.0 - below, 10},  {0.0, 10},           {0.0 - below, 13},  {-500.0, 13},
+    };
+    for (const Case& c : cases) {
+        script_begin_recording(5, 0);
+        player.y = c.y;
+        player.vy = 0.0; // rising at its peak: the move leaves y where it is
+        player.jump_state = 1;
+        run();
+        EXPECT_EQ(play_state.tick_scroll, c.push) << c.y;
+        EXPECT_EQ(tower.scroll, c.push) << c.y;
+        EXPECT_EQ(player.y, c.y + c.push) << c.y;
+    }
+}
+
 TEST_F(TickTest, SplatComesFiveTicksPerFloorAfterTheFall) {
     struct Case {
         int floor;

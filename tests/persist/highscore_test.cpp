@@ -102,6 +102,7 @@ TEST(HighscoreTable, KeysAtTheCeilingAreNeverOverwritten)
     expect_rows(table, full);
 }
 
+// Stored tables carry these hashes: the expected values are fixed numbers, not the formula again.
 TEST(HighscoreTable, HashCoversScoreFloorAndNameOnly)
 {
     HighscoreEntry e{};
@@ -109,15 +110,13 @@ TEST(HighscoreTable, HashCoversScoreFloorAndNameOnly)
     e.score = 7;
     e.floor = 3;
     e.combo = 9;
-    const uint32_t m = HIGHSCORE_HASH_MULTIPLIER;
-    EXPECT_EQ(uint32_t(highscore_entry_hash(&e)), (21u * m + 'A') * m + 'B');
-    const int32_t base = highscore_entry_hash(&e);
+    EXPECT_EQ(highscore_entry_hash(&e), 1999250);
     e.combo = 1234;
-    EXPECT_EQ(highscore_entry_hash(&e), base);
+    EXPECT_EQ(highscore_entry_hash(&e), 1999250);
     e.name[3] = 'Z'; // after the NUL: no meaning
-    EXPECT_EQ(highscore_entry_hash(&e), base);
+    EXPECT_EQ(highscore_entry_hash(&e), 1999250);
     e.name[1] = static_cast<char>(0xC4); // bytes count as signed
-    EXPECT_EQ(uint32_t(highscore_entry_hash(&e)), (21u * m + 'A') * m + uint32_t(-60));
+    EXPECT_EQ(highscore_entry_hash(&e), 1999124);
 }
 
 class HighscoreFileTest : public TempDirTest {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/core_script.h"
 #include "core/landing.h"
 #include "core/particles.h"
 #include "core/scoring.h"
@@ -202,6 +205,26 @@ TEST_F(PlayFieldDraw, RunCycleWrapsWhenFramesAreSkipped)
         int frame = 1 + player.anim;
         EXPECT_EQ(200 + frame, getpixel(back_buffer, 200, 400)) << anim;
     }
+}
+
+// Ticks of a game run from the start with RIGHT held, each drawn as the play loop draws it: the
+// run cycle shows frames 1 to 4 in turn, moving on in every tenth tick of the second.
+TEST_F(PlayFieldDraw, RunCycleAdvancesEveryTenthTick)
+{
+    script_begin_recording(5, 0);
+    Controls controls{};
+    std::string frames;
+    for (int t = 1; t <= 60; ++t) {
+        tick_run(controls, script_tick_input(INPUT_RIGHT));
+        draw_play_field(back_buffer);
+        int shown = getpixel(back_buffer, static_cast<int>(player.x), static_cast<int>(player.y) - 30) - 200;
+        frames += shown >= 0 && shown <= 9 ? static_cast<char>('0' + shown) : '?';
+    }
+    // The first tick is not steered: the character still stands (frame 9), then it runs.
+    EXPECT_EQ(frames, "9" + std::string(8, '1') + std::string(10, '2') + std::string(10, '3') +
+                          std::string(10, '4') + std::string(10, '1') + std::string(10, '2') + "3");
+    replay_free(current_replay);
+    current_replay = nullptr;
 }
 
 TEST_F(PlayFieldDraw, FunModeOverlayNeedsF2AndShowsTheLandingCheck)
