@@ -212,6 +212,7 @@ TEST_F(PlayFieldDraw, RunCycleWrapsWhenFramesAreSkipped)
 TEST_F(PlayFieldDraw, RunCycleAdvancesEveryTenthTick)
 {
     script_begin_recording(5, 0);
+    player.x = 90.0; // room to run for 60 ticks before the right wall
     Controls controls{};
     std::string frames;
     for (int t = 1; t <= 60; ++t) {
