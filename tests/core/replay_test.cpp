@@ -46,10 +46,10 @@ TEST(Replay, CreateSetsTheHeaderAndRefusesSillyCapacities) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::memcmp(r->magic, "KRP130", 6), 0);
     EXPECT_EQ(r->step_count, 10);
-    EXPECT_STREQ(r->player_name, "Gorvin");
-    EXPECT_STREQ(r->date, "no date");
-    EXPECT_EQ(r->player_name[31], 0);
-    EXPECT_EQ(r->date[31], 0);
+    // All 32 bytes of each text are stored: after the text they hold nothing but zeros.
+    const char name[32] = "Gorvin", date[32] = "no date";
+    EXPECT_EQ(std::memcmp(r->player_name, name, sizeof name), 0);
+    EXPECT_EQ(std::memcmp(r->date, date, sizeof date), 0);
     EXPECT_EQ(r->score + r->floor + r->combo + r->rejump + r->seed, 0);
     for (int i = 0; i < 10 + REPLAY_STEP_SPARE; ++i) {
         EXPECT_EQ(r->steps[i].state, 0);

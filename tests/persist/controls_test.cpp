@@ -198,4 +198,7 @@ TEST_F(ControlsTest, NoJoystickLeavesBindingsAndMap)
     }
     const std::vector<unsigned char> log = raw_bytes("log.txt");
     EXPECT_EQ(std::string(log.begin(), log.end()), "Installing joystick/gamepad\nInstalling joystick/gamepad\n");
+    // The file itself maps: had the step read it, button 1 would give UP.
+    ASSERT_EQ(gamepad_map_read("gamepad.txt"), 0);
+    EXPECT_EQ(gamepad_map[4], INPUT_UP);
 }

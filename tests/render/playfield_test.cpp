@@ -174,6 +174,12 @@ TEST_F(PlayFieldDraw, MeterWinsOverTheLastComboBadgeAndPraiseShows)
     int word = 100 + gd::PRAISE_FIRST + 2;
     EXPECT_EQ(64, count_colour(back_buffer, 0, 0, 639, 479, word));
     EXPECT_EQ(word, getpixel(back_buffer, 316, 352));
+    // Every praise level shows its own word picture.
+    for (int level = 0; level < PRAISE_LEVELS; level++) {
+        praise_level = level;
+        draw_play_field(back_buffer);
+        EXPECT_EQ(word - 2 + level, getpixel(back_buffer, 316, 352)) << "level " << level;
+    }
 }
 
 TEST_F(PlayFieldDraw, ReplayPanelBarRunsFromStartToEnd)
