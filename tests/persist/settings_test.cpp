@@ -209,8 +209,14 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
         const char* what;
         std::function<void(Content&)> damage;
         int defaults; // parts expected to hold their defaults afterwards
+        const char* character = nullptr; // expected instead of the saved or default one
+        int32_t sort_key = 0;            // likewise
     };
     const Case cases[] = {
+        {"character name and sort key, which the checksum does not cover", [](Content& c) {
+             std::memcpy(&c[32], "edited", 7);
+             put32(c, 100, 4);
+         }, 0, "edited", 4},
         {"max start floor changed without its checksum", [](Content& c) { put32(c, 24, 9); }, OPTIONS},
         {"a volume out of range with a matching checksum", [](Content& c) {
              Options o = options;
@@ -247,7 +253,10 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
         const Snapshot& want_options = (c.defaults & OPTIONS) ? defaults : good;
         EXPECT_EQ(got.options.music_volume, want_options.options.music_volume);
         EXPECT_EQ(got.options.max_start_floor, want_options.options.max_start_floor);
-        EXPECT_STREQ(got.options.character, want_options.options.character);
+        EXPECT_STREQ(got.options.character, c.character ? c.character : want_options.options.character);
+        const int32_t sort_key = c.sort_key ? c.sort_key : want_options.options.replay_sort_key;
+        EXPECT_EQ(got.options.replay_sort_key, sort_key);
+        EXPECT_EQ(browser_sort_key, sort_key);
         for (int t = 0; t < 3; t++) {
             const Snapshot& want = (c.defaults & (SCORES << t)) ? defaults : good;
             EXPECT_TRUE(same(&got.tables[t], &want.tables[t], sizeof got.tables[t])) << "table " << t;
@@ -256,21 +265,6 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
         EXPECT_TRUE(same(&got.controls, &want_controls.controls, sizeof got.controls));
         EXPECT_STREQ(got.name, (c.defaults & NAME) ? "" : "Ada");
     }
-}
-
-TEST_F(SettingsFileTest, NameAndSortKeyAreOutsideTheChecksum)
-{
-    change_everything();
-    ASSERT_EQ(settings_save(), 0);
-    Content c = read_content(path);
-    std::memcpy(&c[32], "edited", 7);
-    put32(c, 100, 4);
-    write_content(path, c);
-    ASSERT_EQ(settings_load(), 1);
-    EXPECT_STREQ(options.character, "edited");
-    EXPECT_EQ(options.music_volume, 75);
-    EXPECT_EQ(options.replay_sort_key, 4);
-    EXPECT_EQ(browser_sort_key, 4);
 }
 
 TEST_F(SettingsFileTest, UnusableStoredValuesAreReplaced)
