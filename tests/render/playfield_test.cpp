@@ -80,19 +80,18 @@ TEST(PlayFieldPose, FrameFollowsMotion)
 
 TEST(PlayFieldPose, BalancingFramesSitOnTheSupportingFoot)
 {
-    Player p = standing(200.9, 431.5, 0.0);
-    p.edge = 1;
-    CharacterPose left = playfield_pose(p, 0, 0);
-    EXPECT_EQ(189, left.x);
-    EXPECT_EQ(381, left.y);
-    p.edge = 2;
-    CharacterPose right = playfield_pose(p, 0, 0);
-    EXPECT_EQ(174, right.x);
-    EXPECT_EQ(381, right.y);
-    p.edge = 0;
-    CharacterPose plain = playfield_pose(p, 0, 0);
-    EXPECT_EQ(186, plain.x);
-    EXPECT_EQ(380, plain.y);
+    struct Case {
+        int edge;
+        int x, y;
+    };
+    const Case cases[] = {{1, 189, 381}, {2, 174, 381}, {0, 186, 380}};
+    for (const Case& c : cases) {
+        Player p = standing(200.9, 431.5, 0.0);
+        p.edge = c.edge;
+        CharacterPose pose = playfield_pose(p, 0, 0);
+        EXPECT_EQ(c.x, pose.x) << "edge " << c.edge;
+        EXPECT_EQ(c.y, pose.y) << "edge " << c.edge;
+    }
 }
 
 TEST(PlayFieldReplayBar, GrowsWithTheCursorTo116)
