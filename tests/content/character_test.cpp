@@ -323,35 +323,6 @@ TEST_F(CharacterTest, ValuesThatLeaveTheFolderOrCannotLoadAreRefused)
     }
 }
 
-TEST_F(CharacterTest, SheetOfAbsurdSizeOrOtherDepthIsRefused)
-{
-    BITMAP* truecolour = create_bitmap_ex(24, row_width(CHARACTER_FRAMES), ROW_HEIGHT);
-    clear_to_color(truecolour, makecol24(10, 20, 30));
-    PALETTE unused;
-    test_palette(unused);
-    make_character("t", "[frames] deep.pcx\n");
-    save_bitmap("characters/t/deep.pcx", truecolour, unused);
-    destroy_bitmap(truecolour);
-    EXPECT_EQ(load_frames("t", 0), 0);
-    expect_single_alert("failed loading: characters/t/deep.pcx", "character will be skipped");
-
-
-    // A PCX header claiming 60000 x 60000 pixels and no picture data worth the name.
-    std::string pcx(128, '\0');
-    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
-    pcx[8] = static_cast<char>(59999 & 0xff), pcx[9] = static_cast<char>(59999 >> 8);
-    pcx[10] = pcx[8], pcx[11] = pcx[9];
-    pcx[65] = 1;
-    make_character("c", "[frames] huge.pcx\n");
-    write_text("characters/c/huge.pcx", pcx + std::string(64, '\x01'));
-    int mode;
-    PALETTE pal;
-    EXPECT_EQ(character_load_preview("c", &mode, pal), nullptr);
-    expect_single_alert("failed loading: characters/c/huge.pcx", "character will be skipped");
-    EXPECT_EQ(load_frames("c", 0), 0);
-    expect_single_alert("failed loading: characters/c/huge.pcx", "character will be skipped");
-}
-
 // An 8-bit sheet as an ILBM file whose plane rows are stored as they are, or as literal runs of the
 // compressed form.
 std::string lbm_file(BITMAP* sheet, const RGB* pal, bool compressed = true)
@@ -409,6 +380,10 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
     destroy_bitmap(sheet);
     ASSERT_EQ(system("cd characters/c && convert sheet.bmp -compress RLE BMP3:rle.bmp && "
                      "convert sheet.tga -compress RLE rle.tga"), 0);
+    BITMAP* truecolour = create_bitmap_ex(24, row_width(CHARACTER_FRAMES), ROW_HEIGHT);
+    clear_to_color(truecolour, makecol24(10, 20, 30));
+    save_bitmap("characters/c/deep.pcx", truecolour, pal);
+    destroy_bitmap(truecolour);
     for (const char* file : {"sheet.bmp", "rle.bmp", "sheet.tga", "rle.tga", "sheet.lbm", "raw.lbm"}) {
         SCOPED_TRACE(file);
         make_character("c", std::string("[frames] ") + file + "\n");
@@ -442,6 +417,13 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         std::function<void(Bytes&)> lie;
     };
     const Case cases[] = {
+        {"pcx of another depth", "deep.pcx", [&](Bytes&) {}},
+        {"pcx claiming 60000 x 60000 pixels with no picture data worth the name", "sheet.pcx", [&](Bytes& b) {
+             b.assign(128, 0);
+             b[0] = 10, b[1] = 5, b[2] = 1, b[3] = 8, b[65] = 1;
+             b[8] = b[10] = 59999 & 0xff, b[9] = b[11] = 59999 >> 8;
+             b.insert(b.end(), 64, 1);
+         }},
         {"pcx rows cut short", "sheet.pcx", [&](Bytes& b) { b.resize(128 + 40); }},
         {"bmp rows cut short", "sheet.bmp", [&](Bytes& b) { b.resize(le_at(b, 10, 4) + 100); }},
         {"bmp stored top-down", "sheet.bmp", [&](Bytes& b) { put_le(b, 22, -ROW_HEIGHT, 4); }},
@@ -475,6 +457,9 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         const std::string name = std::string("lie.") + get_extension(c.source);
         write_text("characters/c/" + name, std::string(bytes.begin(), bytes.end()));
         make_character("c", "[frames] " + name + "\n");
+        int mode;
+        EXPECT_EQ(character_load_preview("c", &mode, pal), nullptr);
+        expect_single_alert("failed loading: characters/c/" + name, "character will be skipped");
         EXPECT_EQ(load_frames("c", 0), 0);
         expect_single_alert("failed loading: characters/c/" + name, "character will be skipped");
     }
