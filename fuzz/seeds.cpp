@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "persist/highscore.h"
 #include "persist/options.h"
 #include "persist/settings.h"
+#include "replay/replay_file.h"
 #include "shell/files.h"
 
 namespace {
@@ -169,6 +171,34 @@ void character_seeds()
     destroy_bitmap(sheet);
 }
 
+// Replay files as a game saves them: a short game with a few runs, stamped with a date.
+void replay_load_seeds()
+{
+    const ReplayStep runs[] = {{0, 40}, {INPUT_RIGHT, 25}, {INPUT_RIGHT | INPUT_JUMP, 3}, {INPUT_LEFT, 12},
+                               {0, 200}, {INPUT_REPLAY_END, 0}};
+    const int count = int(sizeof runs / sizeof runs[0]);
+    Replay* r = replay_create(count);
+    for (int i = 0; i < count; ++i)
+        r->steps[i] = runs[i];
+    r->seed = 12345;
+    r->rejump = -1;
+    r->score = 130;
+    r->floor = 12;
+    r->combo = 3;
+    std::tm when{};
+    when.tm_year = 105;
+    when.tm_mon = 10;
+    when.tm_mday = 5;
+    replay_stamp_date(r->date, when);
+    r->step_count = count;
+    r->checksum = replay_checksum(r);
+    write_seed("replay_load", "short_game", replay_encode(r));
+    r->step_count = 1;
+    r->checksum = replay_checksum(r);
+    write_seed("replay_load", "one_step", replay_encode(r));
+    replay_free(r);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,6 +226,7 @@ int main(int argc, char** argv)
     tower_cfg_seeds();
     gamepad_seeds();
     character_seeds();
+    replay_load_seeds();
     run(std::string("rm -rf ") + work);
     return 0;
 }

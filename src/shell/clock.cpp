@@ -6,8 +6,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "shell/window.h"
-
 TickClock tick_clock;
 
 namespace {
@@ -51,11 +49,4 @@ void wait_for_tick(int above)
     // The timeout only guards against a lost wake-up; pacing comes from the 20 ms callback.
     while (tick_clock.tick_requests.load(std::memory_order_relaxed) <= above)
         tick_signal.wait_for(lock, std::chrono::milliseconds(5));
-}
-
-bool idle_one_tick()
-{
-    tick_clock.tick_requests = 0;
-    wait_for_tick();
-    return !window_close_requested();
 }

@@ -16,7 +16,3 @@ extern TickClock tick_clock; // run-wide, written by the timer callbacks
 void install_timers();
 // Sleeps until tick_requests exceeds `above` (0: the next 20 ms period), without spinning.
 void wait_for_tick(int above = 0);
-// One sleeping wait of a loop that only waits for keys: resets the period count, then sleeps until the
-// next period. False once the game was asked to close, which ends every such wait:
-// `while (held && idle_one_tick())`.
-bool idle_one_tick();

@@ -56,6 +56,8 @@ int main(int argc, char** argv)
     }
     // After allegro_init, whose handlers for these would end the program without saving anything.
     window_watch_signals();
+    if (!getcwd(launch_dir, sizeof launch_dir))
+        launch_dir[0] = 0;
     enter_program_dir();
     log_create();
     log_command_line(argc, argv);

@@ -7,7 +7,9 @@
 #include "persist/controls.h"
 #include "render/screenshot.h"
 #include "core/replay.h"
+#include "replay/replay_file.h"
 #include "shell/clock.h"
+#include "shell/files.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/window.h"
@@ -22,7 +24,7 @@ void draw_main_screen()
     draw_sprite(back_buffer, logo, 320 - logo->w / 2, 20);
     FONT* prompt = gd_font(gd::FONT_TITLE);
     textout_centre_ex(back_buffer, prompt, "ENTER: start a game", 320, 300, -1, -1);
-    if (current_replay)
+    if (file_is_regular(REPLAY_LAST_GAME_PATH))
         textout_centre_ex(back_buffer, prompt, "W: watch the last game", 320, 340, -1, -1);
     textout_centre_ex(back_buffer, prompt, "ESC: leave", 320, 380, -1, -1);
     blit(back_buffer, screen, 0, 0, 0, 0, 640, 480);
@@ -47,11 +49,20 @@ void start_games()
     } while (again);
 }
 
-// W watches the game recorded last in this run.
+// W watches the last recorded game as saved.
 void watch_last_game()
 {
     write_log(" load replay selected");
     fade_out(8);
+    watch_replay(REPLAY_LAST_GAME_PATH);
+    fade_out(8);
+}
+
+// A replay named on the command line was loaded by the start-up; it plays before the menu shows.
+void watch_command_line_replay()
+{
+    if (!current_replay)
+        return;
     watch_replay(nullptr);
     fade_out(8);
 }
@@ -82,13 +93,14 @@ void run_main_menu()
     set_palette(black_palette);
     write_log("Initiating menu controls");
     controls_set_defaults(&menu_controls);
+    watch_command_line_replay();
     write_log("\nMAIN MENU LOOP");
     int fade_in_pending = 1;
     // Until the menus exist, ENTER starts a game, W watches the last one; ESC or the window's close
     // button leaves.
     while (!key[KEY_ESC] && !window_close_requested()) {
         tick_clock.tick_requests = 0;
-        if (key[KEY_ENTER] || (key[KEY_W] && current_replay)) {
+        if (key[KEY_ENTER] || (key[KEY_W] && file_is_regular(REPLAY_LAST_GAME_PATH))) {
             if (key[KEY_ENTER])
                 start_games();
             else

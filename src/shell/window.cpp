@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "shell/clock.h"
+
 namespace {
 
 // Set from Allegro's event thread or a signal handler, read by the loops of the main thread.
@@ -47,3 +49,10 @@ void window_watch_signals()
 bool window_close_requested() { return close_requested.load(); }
 
 int window_signal_received() { return signal_received.load(); }
+
+bool idle_one_tick()
+{
+    tick_clock.tick_requests = 0;
+    wait_for_tick();
+    return !window_close_requested();
+}

@@ -10,3 +10,6 @@ void window_watch_signals();
 bool window_close_requested();
 // The signal that requested the close, or 0 when none did.
 int window_signal_received();
+// One sleeping wait of the paused loops: resets the period count, then sleeps until the next period.
+// False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
+bool idle_one_tick();

@@ -26,6 +26,8 @@ wait_count() {
     e2e_fail "log never showed \"$1\" $2 times"
 }
 
+# Tables of zero rows: every game that scores enters all three.
+( cd "$E2E_DIR" && "${KRESTAL_INSPECT:?}" cfg-low "$E2E_DIR/game/tower.cfg" ) || e2e_fail "cannot seed tower.cfg"
 e2e_run
 e2e_wait_log "MAIN MENU LOOP"
 sleep 0.5
@@ -60,6 +62,7 @@ tap Escape
 e2e_wait_log "  game quit from esc pause"
 e2e_wait_log " play ended"
 e2e_wait_log " freeing custom data"
+[ -e "$E2E_DIR/game/replays/last_game.krp" ] && e2e_fail "a game left at the exit prompt was saved"
 
 # Climbing games: jumps until the pushes have carried the view past 100 pixels. From then on the
 # tower moves by itself and the clock hand turns, and a character standing still is soon carried off
@@ -146,6 +149,40 @@ end_with_jump() {
     ended=$((ended + 1))
     wait_count " play ended" $ended
     log_has "  player quit after dying" && e2e_fail "the game ended by ESC, not by JUMP"
+    after_game
+}
+
+# A game that ended is saved as replays/last_game.krp. When it scored it enters the seeded tables: the
+# initials are typed with a step back (q, x, Backspace, z, b gives QZB) and tower.cfg then holds them
+# with the score, floor and combo of the saved replay's header.
+qualified=0
+saved=0
+after_game() {
+    local header
+    header=$(cd "$E2E_DIR" && "$KRESTAL_INSPECT" krp "$E2E_DIR/game/replays/last_game.krp") ||
+        e2e_fail "replays/last_game.krp is missing or not a valid replay after game $ended"
+    set -- $header # score S floor F combo C steps N name NAME
+    [ "${10}" = Gorvin ] || e2e_fail "last_game.krp names its player ${10}"
+    if [ "$2" = 0 ]; then
+        sleep 1
+        [ "$(e2e_log | grep -cxF " player qualified for highscore")" = $qualified ] ||
+            e2e_fail "a game without a score asked for initials"
+        return
+    fi
+    qualified=$((qualified + 1))
+    wait_count " player qualified for highscore" $qualified
+    sleep 2.5 # the panel slides in; keys typed before it is up are dropped
+    e2e_shot initials_panel
+    e2e_key q x BackSpace z b
+    saved=$((saved + 1))
+    wait_count "  saving config and scores" $saved
+    local cfg table
+    cfg=$(cd "$E2E_DIR" && "$KRESTAL_INSPECT" cfg "$E2E_DIR/game/tower.cfg")
+    for table in score floor combo; do
+        grep -qxF "$table QZB $2 $4 $6" <<<"$cfg" ||
+            e2e_fail "tower.cfg has no $table entry QZB $2 $4 $6 (the replay's header); it holds: $cfg"
+    done
+    echo "game $ended: score $2, floor $4, combo $6 entered as QZB"
 }
 
 ended=1
