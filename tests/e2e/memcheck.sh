@@ -1,30 +1,57 @@
 #!/usr/bin/env bash
-# The real game under valgrind's memcheck, played by a script: main screen, a screenshot, a game with
-# running, jumping, a pause and the exit prompt, the recorded game watched, and the way out. Passes
+# The real game under valgrind's memcheck, played by a script: a replay named on the command line
+# watched fast-forward and paused, the main screen, a screenshot, a game with running, a jump, a pause
+# and the exit prompt, and the way out. Usage: memcheck.sh GAME_FOLDER REPLAY_FILE Passes
 # when memcheck saw no invalid read or write, no use of unset memory and no leak, definite or possible,
 # of the game's own (what the sound libraries keep from Allegro's start-up is listed in memcheck.supp).
 # MEMCHECK_OPTIONS adds options, for example --gen-suppressions=all.
 . "$(dirname "$0")/lib.sh"
 E2E_TIMEOUT=240
 SUPPRESSIONS=$(cd "$(dirname "$0")" && pwd)/memcheck.supp
+REPLAY=${2:?replay file}
 report=$E2E_ARTIFACTS/memcheck.txt
 e2e_start
+cp "$REPLAY" "$E2E_DIR/game/replays/watched.krp"
 
 ( cd / && exec valgrind --tool=memcheck --error-exitcode=99 --num-callers=30 --leak-check=full \
       --show-leak-kinds=definite,possible --errors-for-leak-kinds=definite,possible \
-      --suppressions="$SUPPRESSIONS" --log-file="$report" ${MEMCHECK_OPTIONS:-} "$E2E_DIR/game/krestal" ) &
+      --suppressions="$SUPPRESSIONS" --log-file="$report" ${MEMCHECK_OPTIONS:-} "$E2E_DIR/game/krestal" \
+      "$E2E_DIR/game/replays/watched.krp" ) &
 GAME_PID=$!
 # Everything is many times slower under memcheck: keys are held for several of its ticks.
 press() { e2e_hold "$1" "${2:-0.8}"; sleep 0.5; }
+# Waits until the log holds a line exactly N times.
+wait_count() {
+    local i
+    for i in $(seq $((E2E_TIMEOUT * 10))); do
+        [ "$(e2e_log | grep -cxF -- "$1")" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "log never showed \"$1\" $2 times"
+}
 
+e2e_wait_log " play started"
+sleep 2
+press Right 4
+press space
+e2e_wait_log "  replay paused"
+press space
+e2e_wait_log "  replay unpaused"
+# Briefly: an ESC still held when the main screen starts would leave the game there.
+e2e_hold Escape 0.25
+e2e_wait_log "  quit from replay"
 e2e_wait_log "MAIN MENU LOOP"
 sleep 4
 press F1
 press Return
-e2e_wait_log " play started"
+wait_count " play started" 2
 sleep 2
-xdotool keydown Right; sleep 1.5; press space; sleep 1; xdotool keyup Right
-xdotool keydown Left; sleep 1; press space; xdotool keyup Left
+# A jump from standing and a run each way: never high enough for the tower to start moving, which
+# under memcheck's pace could drop the character before the pause.
+press space
+sleep 2
+press Left 1
+press Right 1
 press p
 e2e_wait_log "  game paused"
 press a
@@ -33,11 +60,6 @@ press Escape
 e2e_wait_log "  game paused with esc"
 press Escape
 e2e_wait_log "  game quit from esc pause"
-sleep 4
-press w
-e2e_wait_log " load replay selected"
-sleep 6
-press Escape
 sleep 6
 press Escape 1.5
 e2e_wait_exit
