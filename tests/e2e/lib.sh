@@ -3,6 +3,7 @@
 #   e2e_start            copy the game folder to a temp dir, start Xvfb on a free display
 #   e2e_run [args...]    start the game in the background (GAME_PID), from another directory
 #   e2e_wait_log TEXT    wait until log.txt holds TEXT (fails after E2E_TIMEOUT seconds)
+#   e2e_wait_count LINE N  wait until log.txt holds the whole line LINE at least N times
 #   e2e_wait_menu        wait until the main screen has faded in and reads keys
 #   e2e_key KEY...       send keys to the game window (xdotool names: Return, Escape, space, Left...)
 #   e2e_hold KEY SECONDS hold a key down
@@ -70,6 +71,15 @@ e2e_wait_log() {
         sleep 0.1
     done
     e2e_fail "log never showed: $1"
+}
+
+e2e_wait_count() {
+    local i
+    for i in $(seq $((E2E_TIMEOUT * 10))); do
+        [ "$(e2e_log | grep -cxF -- "$1")" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "log never showed \"$1\" $2 times"
 }
 
 # The main screen is ready for keys once it has faded in.

@@ -20,15 +20,6 @@ cp "$REPLAY" "$E2E_DIR/game/replays/watched.krp"
 GAME_PID=$!
 # Everything is many times slower under memcheck: keys are held for several of its ticks.
 press() { e2e_hold "$1" "${2:-0.8}"; sleep 0.5; }
-# Waits until the log holds a line exactly N times.
-wait_count() {
-    local i
-    for i in $(seq $((E2E_TIMEOUT * 10))); do
-        [ "$(e2e_log | grep -cxF -- "$1")" -ge "$2" ] && return 0
-        sleep 0.1
-    done
-    e2e_fail "log never showed \"$1\" $2 times"
-}
 
 e2e_wait_log " play started"
 sleep 2
@@ -44,7 +35,7 @@ e2e_wait_log "MAIN MENU LOOP"
 sleep 4
 press F1
 press Return
-wait_count " play started" 2
+e2e_wait_count " play started" 2
 sleep 2
 # A jump from standing and a run each way: never high enough for the tower to start moving, which
 # under memcheck's pace could drop the character before the pause.

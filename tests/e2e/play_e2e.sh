@@ -16,15 +16,6 @@ CLOCK_REGION=30x30+37+33
 log_has() { e2e_log | grep -qxF -- "$1"; }
 # The loop reads the key state once per tick, so a key is held long enough to be seen.
 tap() { e2e_hold "$1" 0.3; }
-# Waits until the log holds a line exactly N times.
-wait_count() {
-    local i
-    for i in $(seq $((E2E_TIMEOUT * 10))); do
-        [ "$(e2e_log | grep -cxF -- "$1")" -ge "$2" ] && return 0
-        sleep 0.1
-    done
-    e2e_fail "log never showed \"$1\" $2 times"
-}
 
 # Tables of zero rows: every game that scores enters all three.
 ( cd "$E2E_DIR" && "${KRESTAL_INSPECT:?}" cfg-low "$E2E_DIR/game/tower.cfg" ) || e2e_fail "cannot seed tower.cfg"
@@ -147,7 +138,7 @@ end_with_jump() {
     clock_moved play_game_over && { settle; e2e_shot play_game_over; }
     tap space
     ended=$((ended + 1))
-    wait_count " play ended" $ended
+    e2e_wait_count " play ended" $ended
     log_has "  player quit after dying" && e2e_fail "the game ended by ESC, not by JUMP"
     after_game
 }
@@ -170,12 +161,12 @@ after_game() {
         return
     fi
     qualified=$((qualified + 1))
-    wait_count " player qualified for highscore" $qualified
+    e2e_wait_count " player qualified for highscore" $qualified
     sleep 2.5 # the panel slides in; keys typed before it is up are dropped
     e2e_shot initials_panel
     e2e_key q x BackSpace z b
     saved=$((saved + 1))
-    wait_count "  saving config and scores" $saved
+    e2e_wait_count "  saving config and scores" $saved
     local cfg table
     cfg=$(cd "$E2E_DIR" && "$KRESTAL_INSPECT" cfg "$E2E_DIR/game/tower.cfg")
     for table in score floor combo; do
@@ -195,7 +186,7 @@ for game in $(seq 20); do
     [ $SECONDS -lt $climb_deadline ] || break
     sleep 1
     tap Return
-    wait_count " play started" $((ended + 1))
+    e2e_wait_count " play started" $((ended + 1))
     sleep 1.5  # the game has faded in
     e2e_shot climb_start
     climb
@@ -212,7 +203,7 @@ done
 sleep 1.5
 tap w
 e2e_wait_log " preparing to show replay"
-wait_count " play started" $((ended + 1))
+e2e_wait_count " play started" $((ended + 1))
 sleep 1
 e2e_shot replay_start
 tap space
@@ -238,7 +229,7 @@ for region in 380x120+130+270 74x480+0+0; do
 done
 tap space
 e2e_wait_log "  quit from replay after death"
-wait_count " play ended" $((ended + 1))
+e2e_wait_count " play ended" $((ended + 1))
 
 tap Escape
 e2e_wait_exit
