@@ -8,7 +8,7 @@ const Instrument BELL_TONE{Osc::SINE, 0.002, 0.5, 0, 0.1, 0, 0, 0, 0, 0, 0, 0};
 const Instrument BLIP{Osc::TRIANGLE, 0.004, 0.08, 0.3, 0.03, 0, 0, 0, 0, 0, 0, 0};
 const Instrument CLICK{Osc::SQUARE, 0.001, 0.05, 0, 0.01, 3000, 0, 0, 0, 0, 0, 0};
 const Instrument SPRING{Osc::FM, 0.003, 0.12, 0.4, 0.05, 0, 0, 0, 0, 0, 1.5, 2.5};
-const Instrument SPARKLE{Osc::FM, 0.002, 0.15, 0, 0.06, 0, 0, 0, 0, 0, 3.5, 1.5};
+const Instrument SPARKLE{Osc::FM, 0.002, 0.15, 0, 0.06, 0, 0, 0, 0, 0, 2.0, 0.5};
 const Instrument WHISTLE{Osc::SINE, 0.05, 0.3, 0.6, 0.1, 0, 0, 0, 0, 0.4, 0, 0};
 
 // Struck metal: inharmonic partials, the high ones dying first.

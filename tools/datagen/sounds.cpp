@@ -57,7 +57,7 @@ struct CharacterSound {
 const CharacterSound CHARACTER_SOUNDS[7] = {
   {"greeting.wav", {"Hi hi! Let's climb!", 85, 190, 3, nullptr}, nullptr},
   {"edge.wav", {"Whoa, whoa!", 92, 200, 4, "tremolo 9 60"}, nullptr},
-  {"pause.wav", {"Hmm?", 80, 150, 1, nullptr}, nullptr},
+  {"pause.wav", {"Huh? What's up?", 80, 170, 1, nullptr}, nullptr},
   {"death.wav", {"Aaaaaah!", 99, 110, 5, "bend 0.1,-900,0.6"}, nullptr},
   {"jumplo.wav", SYNTHESISED, "jumplo"},
   {"jumpmed.wav", SYNTHESISED, "jumpmed"},
