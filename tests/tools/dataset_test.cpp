@@ -347,6 +347,13 @@ TEST(DataSetFiles, DatafilesRefuseToLoadWithoutThePassword)
   }
 }
 
+TEST(DataSetFiles, SoundBankStaysSmall)
+{
+  std::ifstream sfx(GAME_DIR + "/data/sfx13.dat", std::ios::binary | std::ios::ate);
+  ASSERT_TRUE(sfx.good());
+  EXPECT_LT(static_cast<long>(sfx.tellg()), 2L * 1024 * 1024) << "data/sfx13.dat in bytes";
+}
+
 // Positions in data/sfx13.dat: the sound names in alphabetical order.
 constexpr int BG_BEAT = 2, BG_MENY = 3;
 const int COMBO_CALLS[10] = {8, 18, 9, 17, 21, 1, 5, 6, 15, 20};  // good .. unbelievable

@@ -214,7 +214,7 @@ void menu_rhythm(Piece& p, int bar, Groove g)
     drum(p, bar, 0, Drum::KICK, 0.45f);
     drum(p, bar, 2, Drum::KICK, 0.35f);
     drum(p, bar, 3, Drum::RIM, 0.3f);
-    for (int e = 0; e < 4; e++) drum(p, bar, e + 0.5, Drum::HAT, 0.3f);
+    for (int e = 0; e < 4; e++) drum(p, bar, e + 0.5, Drum::HAT, 0.18f);
   } else {
     drum(p, bar, 0, Drum::KICK, 0.5f);
     drum(p, bar, 0.75, Drum::KICK, 0.3f);
@@ -305,11 +305,11 @@ void game_drums(Piece& p, int bar, int in_section, const GameSection& s)
            0.2f + 0.5f * static_cast<float>(k + (in_section - 6) * 16) / 32.0f);
   }
   if (s.hats == Hats::EIGHTHS || s.hats == Hats::OPEN)
-    for (int e = 0; e < 8; e++) drum(p, bar, e * 0.5, Drum::HAT, e % 2 ? 0.45f : 0.25f);
+    for (int e = 0; e < 8; e++) drum(p, bar, e * 0.5, Drum::HAT, e % 2 ? 0.6f : 0.35f);
   if (s.hats == Hats::OPEN)
-    for (int q = 0; q < 4; q++) drum(p, bar, q + 0.5, Drum::OPEN_HAT, 0.3f);
+    for (int q = 0; q < 4; q++) drum(p, bar, q + 0.5, Drum::OPEN_HAT, 0.4f);
   if (s.hats == Hats::SIXTEENTHS)
-    for (int x = 0; x < 16; x++) drum(p, bar, x * 0.25, Drum::HAT, x % 4 == 2 ? 0.5f : 0.25f);
+    for (int x = 0; x < 16; x++) drum(p, bar, x * 0.25, Drum::HAT, x % 4 == 2 ? 0.6f : 0.35f);
   if (s.crash && in_section == 0) drum(p, bar, 0, Drum::CRASH, 0.6f);
 }
 
@@ -347,7 +347,7 @@ void game_harmony(Piece& p, int bar, const Chord& c, const GameSection& s)
 // A rising swell at the end of the break, and toms tumbling into the last section.
 void game_transitions(Piece& p)
 {
-  synth_riser(p.harmony, p.at(24 + 6, 0), 8 * p.beat, 0.5f, true);
+  synth_riser(p.harmony, p.at(24 + 6, 0), 8 * p.beat, 0.25f, true);
   for (int x = 0; x < 8; x++) synth_drum(p.drums, p.at(47, 2 + x * 0.25), Drum::TOM, 0.55f, true, 1.6 - 0.1 * x);
 }
 
@@ -370,7 +370,7 @@ Wave music_menu()
     }
     melody(p, p.lead, s * 8, sec.melody, *sec.lead, sec.lead_vol, sec.shift);
   }
-  const float gains[5] = {0.6f, 0.8f, 0.8f, 0.7f, 0.8f};
+  const float gains[5] = {0.6f, 0.5f, 0.8f, 0.75f, 1.2f};
   return finish(p, gains, 0.85, 0.5f, 0.0f, -17);
 }
 
@@ -391,6 +391,6 @@ Wave music_game()
     if (sec.lead == LEAD_C) melody(p, p.lead, s * 8, sec.lead, *sec.lead_ins, 0.15f, -12);
   }
   game_transitions(p);
-  const float gains[5] = {0.9f, 0.7f, 0.6f, 0.6f, 0.6f};
+  const float gains[5] = {0.8f, 0.6f, 1.2f, 0.95f, 1.2f};
   return finish(p, gains, 0.5, 0.25f, 0.45f, -15);
 }

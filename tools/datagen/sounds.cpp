@@ -15,37 +15,49 @@ const VoiceStyle ANNOUNCER{"en-us+klatt4", 0, 20, -13.5};
 // Gorvin: small and quick, heard close by.
 const VoiceStyle GORVIN{"en-us+f4", 450, 10, -16.0};
 
-struct BankSound {
-  const char* name;  // file name stem; the bank's datafile order is the alphabetical order of these
-  VoiceCall call;    // text null: synthesised instead
+// What a sound of the bank is decides how it is made, its peak level and its encoding quality.
+enum class Kind { CALL, MUSIC, EFFECT, CLICK };
+
+struct KindRule {
+  float peak;           // peak level the WAV is normalised to; 0: written as made (already levelled)
+  const char* quality;  // oggenc quality: the music gets more, since cymbals smear first
 };
 
-const VoiceCall SYNTHESISED{nullptr, 0, 0, 0, nullptr};
+// Indexed by Kind. Menu clicks are square waves and sound loud at full scale; they sit lower.
+const KindRule KIND_RULES[4] = {{0, "3"}, {0, "4"}, {0.9f, "3"}, {0.45f, "3"}};
+
+struct BankSound {
+  const char* name;  // file name stem; the bank's datafile order is the alphabetical order of these
+  Kind kind;
+  VoiceCall call;    // for calls
+};
+
+const VoiceCall NO_CALL{nullptr, 0, 0, 0, nullptr};
 
 // The ten combo calls climb in pitch and energy from "Good!" to "Unbelievable!".
 const BankSound BANK[22] = {
-  {"aight", {"All right!", 52, 160, 4, nullptr}},
-  {"amazing", {"Amazing!", 59, 145, 5, nullptr}},
-  {"bg_beat", SYNTHESISED},
-  {"bg_meny", SYNTHESISED},
-  {"cheer", SYNTHESISED},
-  {"extreme", {"Extreme!", 62, 145, 6, nullptr}},
-  {"fantastic", {"Fantastic!", 65, 145, 7, nullptr}},
-  {"gameover", {"Game over.", 30, 115, 3, nullptr}},
-  {"good", {"Good!", 44, 150, 0, nullptr}},
-  {"great", {"Great!", 50, 150, 2, nullptr}},
-  {"hurryup", {"Hurry up!", 62, 185, 6, nullptr}},
-  {"menu_change", SYNTHESISED},
-  {"menu_choose", SYNTHESISED},
-  {"ring", SYNTHESISED},
-  {"splat", SYNTHESISED},
-  {"splendid", {"Splendid!", 68, 140, 8, nullptr}},
-  {"step", SYNTHESISED},
-  {"super", {"Super!", 53, 150, 3, nullptr}},
-  {"sweet", {"Sweet!", 47, 150, 1, nullptr}},
-  {"tryagain", {"Try again!", 48, 150, 3, nullptr}},
-  {"unbelievable", {"Unbelievable!", 72, 135, 9, nullptr}},
-  {"wow", {"Wow!", 56, 140, 4, nullptr}},
+  {"aight", Kind::CALL, {"All right!", 52, 160, 4, nullptr}},
+  {"amazing", Kind::CALL, {"Amazing!", 59, 145, 5, nullptr}},
+  {"bg_beat", Kind::MUSIC, NO_CALL},
+  {"bg_meny", Kind::MUSIC, NO_CALL},
+  {"cheer", Kind::EFFECT, NO_CALL},
+  {"extreme", Kind::CALL, {"Extreme!", 62, 145, 6, nullptr}},
+  {"fantastic", Kind::CALL, {"Fantastic!", 65, 145, 7, nullptr}},
+  {"gameover", Kind::CALL, {"Game over.", 30, 115, 3, nullptr}},
+  {"good", Kind::CALL, {"Good!", 44, 150, 0, nullptr}},
+  {"great", Kind::CALL, {"Great!", 50, 150, 2, nullptr}},
+  {"hurryup", Kind::CALL, {"Hurry up!", 62, 185, 6, nullptr}},
+  {"menu_change", Kind::CLICK, NO_CALL},
+  {"menu_choose", Kind::CLICK, NO_CALL},
+  {"ring", Kind::EFFECT, NO_CALL},
+  {"splat", Kind::EFFECT, NO_CALL},
+  {"splendid", Kind::CALL, {"Splendid!", 68, 140, 8, nullptr}},
+  {"step", Kind::EFFECT, NO_CALL},
+  {"super", Kind::CALL, {"Super!", 53, 150, 3, nullptr}},
+  {"sweet", Kind::CALL, {"Sweet!", 47, 150, 1, nullptr}},
+  {"tryagain", Kind::CALL, {"Try again!", 48, 150, 3, nullptr}},
+  {"unbelievable", Kind::CALL, {"Unbelievable!", 72, 135, 9, nullptr}},
+  {"wow", Kind::CALL, {"Wow!", 56, 140, 4, nullptr}},
 };
 
 struct CharacterSound {
@@ -59,33 +71,26 @@ const CharacterSound CHARACTER_SOUNDS[7] = {
   {"edge.wav", {"Whoa, whoa!", 92, 200, 4, "tremolo 9 60"}, nullptr},
   {"pause.wav", {"Huh? What's up?", 80, 170, 1, nullptr}, nullptr},
   {"death.wav", {"Aaaaaah!", 99, 110, 5, "bend 0.1,-900,0.6"}, nullptr},
-  {"jumplo.wav", SYNTHESISED, "jumplo"},
-  {"jumpmed.wav", SYNTHESISED, "jumpmed"},
-  {"jumphi.wav", SYNTHESISED, "jumphi"},
+  {"jumplo.wav", NO_CALL, "jumplo"},
+  {"jumpmed.wav", NO_CALL, "jumpmed"},
+  {"jumphi.wav", NO_CALL, "jumphi"},
 };
 
-Wave bank_wave(const std::string& name)
+Wave bank_wave(const BankSound& s)
 {
-  if (name == "bg_beat") return music_game();
-  if (name == "bg_meny") return music_menu();
-  return effects_make(name);
-}
-
-// Menu clicks are square waves and sound loud at full scale; they sit lower than the voices.
-// The music comes mixed to its own level (0: written as it is).
-float bank_peak(const std::string& name)
-{
-  if (name == "bg_beat" || name == "bg_meny") return 0;
-  return name == "menu_change" || name == "menu_choose" ? 0.45f : 0.9f;
+  if (s.kind != Kind::MUSIC) return effects_make(s.name);
+  return std::string(s.name) == "bg_beat" ? music_game() : music_menu();
 }
 
 bool make_bank_sound(const BankSound& s, const std::string& dir, const std::string& ogg)
 {
   std::string wav = dir + "/" + s.name + ".wav";
-  bool ok = s.call.text ? voice_render(ANNOUNCER, s.call, dir + "/" + s.name + "_raw.wav", wav)
-                        : synth_write_wav(wav, bank_wave(s.name), bank_peak(s.name));
+  const KindRule& rule = KIND_RULES[static_cast<int>(s.kind)];
+  bool ok = s.kind == Kind::CALL ? voice_render(ANNOUNCER, s.call, dir + "/" + s.name + "_raw.wav", wav)
+                                 : synth_write_wav(wav, bank_wave(s), rule.peak);
   // A fixed stream serial keeps the files the same from build to build.
-  return ok && pack_run("oggenc -Q -q 1 --serial 1 -o " + pack_quote(ogg) + " " + pack_quote(wav));
+  return ok && pack_run("oggenc -Q -q " + std::string(rule.quality) + " --serial 1 -o " + pack_quote(ogg) + " " +
+                        pack_quote(wav));
 }
 
 } // namespace
