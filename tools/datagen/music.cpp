@@ -363,7 +363,7 @@ Wave music_menu()
     const MenuSection& following = MENU[(s + 1) % 3];
     for (int b = 0; b < 8; b++) {
       int bar = s * 8 + b;
-      const Chord& next = b < 7 ? chords[static_cast<size_t>(b + 1)] : parse_chords(following.chords)[0];
+      Chord next = b < 7 ? chords[static_cast<size_t>(b + 1)] : parse_chords(following.chords)[0];
       menu_harmony(p, bar, chords[static_cast<size_t>(b)], sec.harmony);
       menu_rhythm(p, bar, sec.rhythm);
       menu_bass(p, bar, chords[static_cast<size_t>(b)], next, sec.bass);
