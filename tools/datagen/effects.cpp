@@ -61,6 +61,10 @@ Wave clicks(std::initializer_list<double> tones)
   return w;
 }
 
+Wave menu_change() { return clicks({880}); }
+Wave menu_choose() { return clicks({660, 990}); }
+Wave ring() { return bell(5); }
+
 // The low jump: one short hop, a low blip bending up over a puff of the feet.
 Wave jump_low()
 {
@@ -94,15 +98,12 @@ Wave jump_high()
 
 Wave effects_make(const std::string& name)
 {
+  struct Effect { const char* name; Wave (*make)(); };
+  const Effect effects[] = {{"ring", ring},       {"cheer", cheer},         {"splat", splat},
+                            {"step", step},       {"menu_change", menu_change}, {"menu_choose", menu_choose},
+                            {"jumplo", jump_low}, {"jumpmed", jump_medium}, {"jumphi", jump_high}};
   synth_seed(1);
-  if (name == "ring") return bell(5);
-  if (name == "cheer") return cheer();
-  if (name == "splat") return splat();
-  if (name == "step") return step();
-  if (name == "menu_change") return clicks({880});
-  if (name == "menu_choose") return clicks({660, 990});
-  if (name == "jumplo") return jump_low();
-  if (name == "jumpmed") return jump_medium();
-  if (name == "jumphi") return jump_high();
+  for (const Effect& e : effects)
+    if (name == e.name) return e.make();
   return {};
 }
