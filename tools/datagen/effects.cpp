@@ -9,6 +9,7 @@ const Instrument BLIP{Osc::TRIANGLE, 0.004, 0.08, 0.3, 0.03, 0, 0, 0, 0, 0, 0, 0
 const Instrument CLICK{Osc::SQUARE, 0.001, 0.05, 0, 0.01, 3000, 0, 0, 0, 0, 0, 0};
 const Instrument SPRING{Osc::FM, 0.003, 0.12, 0.4, 0.05, 0, 0, 0, 0, 0, 1.5, 2.5};
 const Instrument SPARKLE{Osc::FM, 0.002, 0.15, 0, 0.06, 0, 0, 0, 0, 0, 2.0, 0.5};
+const Instrument THUD{Osc::SINE, 0.001, 0.03, 0, 0.04, 0, 0, 0, 0, 0, 0, 0};
 const Instrument WHISTLE{Osc::SINE, 0.05, 0.3, 0.6, 0.1, 0, 0, 0, 0, 0.4, 0, 0};
 
 // Struck metal: inharmonic partials, the high ones dying first.
@@ -17,6 +18,7 @@ Wave bell(int strikes)
   Wave w = synth_seconds(0.25 * strikes + 1.0);
   for (int k = 0; k < strikes; k++)
     for (double ratio : {1.0, 2.76, 5.4, 8.93}) {
+      if (1320 * ratio >= SYNTH_RATE / 2) continue;  // above what the rate can carry: it would fold down
       Instrument partial = BELL_TONE;
       partial.decay = 1.2 / (1 + ratio);
       synth_note(w, k * 0.25, 0.9, 1320 * ratio, 0.5f / static_cast<float>(ratio), partial, false);
@@ -26,11 +28,11 @@ Wave bell(int strikes)
 
 Wave cheer()
 {
-  Wave w = synth_seconds(2.4);
+  Wave w = synth_seconds(2.8);
   for (int i = 0; i < 140; i++)  // claps at random moments
-    synth_drum(w, (synth_noise() * 0.5 + 0.5) * 2.0, Drum::CLAP, 0.35f, false);
-  for (int i = 0; i < 5; i++)  // whistles and whoops
-    synth_note(w, 0.2 + i * 0.3, 0.4, 900 + 150 * i, 0.25f, WHISTLE, false, 1.6);
+    synth_drum(w, (synth_noise() * 0.5 + 0.5) * 1.9, Drum::CLAP, 0.35f, false);
+  const double whoops[5][2] = {{1100, 1.6}, {850, 1.8}, {1400, 0.7}, {950, 1.7}, {1250, 1.5}};  // Hz, glide
+  for (int i = 0; i < 5; i++) synth_note(w, 0.15 + i * 0.4, 0.3, whoops[i][0], 0.25f, WHISTLE, false, whoops[i][1]);
   Instrument crowd{Osc::NOISE, 0.3, 1.0, 0.5, 0.8, 900, 0.5, 0.1, 0, 0, 0, 0};
   synth_note(w, 0, 1.5, 1, 0.5f, crowd, false);
   return w;
@@ -38,17 +40,18 @@ Wave cheer()
 
 Wave splat()
 {
-  Wave w = synth_seconds(0.45);
+  Wave w = synth_seconds(0.6);
   Instrument mud{Osc::NOISE, 0.001, 0.1, 0, 0.2, 500, 4, 0.2, 0, 0, 0, 0};
   synth_note(w, 0, 0.2, 1, 1.0f, mud, false);
   synth_drum(w, 0, Drum::KICK, 0.8f, false, 1.0);
   return w;
 }
 
+// A soft thud of a foot on stone.
 Wave step()
 {
   Wave w = synth_seconds(0.12);
-  synth_drum(w, 0, Drum::KICK, 1.0f, false, 1.0);
+  synth_note(w, 0, 0.05, 150, 1.0f, THUD, false, 0.3);
   synth_drum(w, 0, Drum::RIM, 0.3f, false, 0.5);
   return w;
 }

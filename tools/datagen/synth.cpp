@@ -149,6 +149,9 @@ struct Hiss {
   }
 };
 
+// Takes a hit's last 10 ms down to silence, so that its end is never a step.
+double end_ramp(double t, double len) { return std::min(1.0, (len - t) * 100); }
+
 void tone_drop(Wave& w, size_t at, double len, double from, double to, double speed, double decay, float vol,
                bool wrap)
 {
@@ -156,7 +159,8 @@ void tone_drop(Wave& w, size_t at, double len, double from, double to, double sp
   for (size_t i = 0, n = samples(len); i < n; i++) {
     double t = static_cast<double>(i) / SYNTH_RATE;
     phase += (to + (from - to) * std::exp(-t * speed)) / SYNTH_RATE;
-    add(w, at, i, static_cast<float>(std::sin(2 * M_PI * phase) * std::exp(-t * decay)) * vol, wrap);
+    double env = std::exp(-t * decay) * end_ramp(t, len);
+    add(w, at, i, static_cast<float>(std::sin(2 * M_PI * phase) * env) * vol, wrap);
   }
 }
 
@@ -168,7 +172,7 @@ void noise_burst(Wave& w, size_t at, double len, double decay, float vol, bool h
   Lowpass lp;
   lp.tune(SYNTH_RATE * 0.45 * tone, 0.2);
   for (size_t i = 0, n = samples(len); i < n; i++) {
-    double t = static_cast<double>(i) / SYNTH_RATE, env = std::exp(-t * decay);
+    double t = static_cast<double>(i) / SYNTH_RATE, env = std::exp(-t * decay) * end_ramp(t, len);
     for (int b = 1; b < bursts && t >= 0.011 * b; b++) env = std::max(env, std::exp(-(t - 0.011 * b) * 120));
     double v = lp.run(high ? hiss.next() : synth_noise());
     add(w, at, i, static_cast<float>(v * env) * vol, wrap);
