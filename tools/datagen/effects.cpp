@@ -91,7 +91,9 @@ Wave jump_medium()
 Wave jump_high()
 {
   Wave w = synth_seconds(0.55);
-  synth_note(w, 0, 0.4, 420, 0.6f, BLIP, false, 8.0);
+  Instrument sweep = BLIP;
+  sweep.osc = Osc::SINE;  // a triangle's overtones would fold down as it climbs
+  synth_note(w, 0, 0.4, 420, 0.6f, sweep, false, 8.0);
   for (int k = 0; k < 3; k++) synth_note(w, 0.08 + k * 0.09, 0.08, synth_hz(84 + 4 * k), 0.3f, SPARKLE, false);
   synth_riser(w, 0, 0.35, 0.5f, false);
   return w;
