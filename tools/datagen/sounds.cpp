@@ -1,6 +1,7 @@
 #include "sounds.h"
 
 #include "effects.h"
+#include "level.h"
 #include "music.h"
 #include "pack.h"
 #include "synth.h"
@@ -15,49 +16,45 @@ const VoiceStyle ANNOUNCER{"en-us+klatt4", 0, 20, -13.5};
 // Gorvin: small and quick, heard close by.
 const VoiceStyle GORVIN{"en-us+f4", 450, 10, -16.0};
 
-// What a sound of the bank is decides how it is made, its peak level and its encoding quality.
-enum class Kind { CALL, MUSIC, EFFECT, CLICK };
+// What a sound of the bank is decides how it is made and its encoding quality.
+enum class Kind { CALL, MUSIC, EFFECT };
 
-struct KindRule {
-  float peak;           // peak level the WAV is normalised to; 0: written as made (already levelled)
-  const char* quality;  // oggenc quality: the music gets more, since cymbals smear first
-};
-
-// Indexed by Kind. Menu clicks are square waves and sound loud at full scale; they sit lower.
-const KindRule KIND_RULES[4] = {{0, "3"}, {0, "4"}, {0.9f, "3"}, {0.45f, "3"}};
+// oggenc quality by Kind: the music gets more, since cymbals smear first.
+const char* const QUALITY[3] = {"3", "4", "3"};
 
 struct BankSound {
   const char* name;  // file name stem; the bank's datafile order is the alphabetical order of these
   Kind kind;
   VoiceCall call;    // for calls
+  double loudness;   // for effects: dBFS as the calls are measured; frequent ones sit lower
 };
 
 const VoiceCall NO_CALL{nullptr, 0, 0, 0, nullptr};
 
 // The ten combo calls climb in pitch and energy from "Good!" to "Unbelievable!".
 const BankSound BANK[22] = {
-  {"aight", Kind::CALL, {"All right!", 52, 160, 4, nullptr}},
-  {"amazing", Kind::CALL, {"Amazing!", 59, 145, 5, nullptr}},
-  {"bg_beat", Kind::MUSIC, NO_CALL},
-  {"bg_meny", Kind::MUSIC, NO_CALL},
-  {"cheer", Kind::EFFECT, NO_CALL},
-  {"extreme", Kind::CALL, {"Extreme!", 62, 145, 6, nullptr}},
-  {"fantastic", Kind::CALL, {"Fantastic!", 65, 145, 7, nullptr}},
-  {"gameover", Kind::CALL, {"Game over.", 30, 115, 3, nullptr}},
-  {"good", Kind::CALL, {"Good!", 44, 150, 0, nullptr}},
-  {"great", Kind::CALL, {"Great!", 50, 150, 2, nullptr}},
-  {"hurryup", Kind::CALL, {"Hurry up!", 62, 185, 6, nullptr}},
-  {"menu_change", Kind::CLICK, NO_CALL},
-  {"menu_choose", Kind::CLICK, NO_CALL},
-  {"ring", Kind::EFFECT, NO_CALL},
-  {"splat", Kind::EFFECT, NO_CALL},
-  {"splendid", Kind::CALL, {"Splendid!", 68, 140, 8, nullptr}},
-  {"step", Kind::EFFECT, NO_CALL},
-  {"super", Kind::CALL, {"Super!", 53, 150, 3, nullptr}},
-  {"sweet", Kind::CALL, {"Sweet!", 47, 150, 1, nullptr}},
-  {"tryagain", Kind::CALL, {"Try again!", 48, 150, 3, nullptr}},
-  {"unbelievable", Kind::CALL, {"Unbelievable!", 72, 135, 9, nullptr}},
-  {"wow", Kind::CALL, {"Wow!", 56, 140, 4, nullptr}},
+  {"aight", Kind::CALL, {"All right!", 52, 160, 4, nullptr}, 0},
+  {"amazing", Kind::CALL, {"Amazing!", 59, 145, 5, nullptr}, 0},
+  {"bg_beat", Kind::MUSIC, NO_CALL, 0},
+  {"bg_meny", Kind::MUSIC, NO_CALL, 0},
+  {"cheer", Kind::EFFECT, NO_CALL, -14},
+  {"extreme", Kind::CALL, {"Extreme!", 62, 145, 6, nullptr}, 0},
+  {"fantastic", Kind::CALL, {"Fantastic!", 65, 145, 7, nullptr}, 0},
+  {"gameover", Kind::CALL, {"Game over.", 30, 115, 3, nullptr}, 0},
+  {"good", Kind::CALL, {"Good!", 44, 150, 0, nullptr}, 0},
+  {"great", Kind::CALL, {"Great!", 50, 150, 2, nullptr}, 0},
+  {"hurryup", Kind::CALL, {"Hurry up!", 62, 185, 6, nullptr}, 0},
+  {"menu_change", Kind::EFFECT, NO_CALL, -18},
+  {"menu_choose", Kind::EFFECT, NO_CALL, -17},
+  {"ring", Kind::EFFECT, NO_CALL, -16},
+  {"splat", Kind::EFFECT, NO_CALL, -13},
+  {"splendid", Kind::CALL, {"Splendid!", 68, 140, 8, nullptr}, 0},
+  {"step", Kind::EFFECT, NO_CALL, -19},
+  {"super", Kind::CALL, {"Super!", 53, 150, 3, nullptr}, 0},
+  {"sweet", Kind::CALL, {"Sweet!", 47, 150, 1, nullptr}, 0},
+  {"tryagain", Kind::CALL, {"Try again!", 48, 150, 3, nullptr}, 0},
+  {"unbelievable", Kind::CALL, {"Unbelievable!", 72, 135, 9, nullptr}, 0},
+  {"wow", Kind::CALL, {"Wow!", 56, 140, 4, nullptr}, 0},
 };
 
 struct CharacterSound {
@@ -85,12 +82,17 @@ Wave bank_wave(const BankSound& s)
 bool make_bank_sound(const BankSound& s, const std::string& dir, const std::string& ogg)
 {
   std::string wav = dir + "/" + s.name + ".wav";
-  const KindRule& rule = KIND_RULES[static_cast<int>(s.kind)];
-  bool ok = s.kind == Kind::CALL ? voice_render(ANNOUNCER, s.call, dir + "/" + s.name + "_raw.wav", wav)
-                                 : synth_write_wav(wav, bank_wave(s), rule.peak);
+  bool ok = false;
+  if (s.kind == Kind::CALL) {
+    ok = voice_render(ANNOUNCER, s.call, dir + "/" + s.name + "_raw.wav", wav);
+  } else {
+    Wave w = bank_wave(s);
+    if (s.kind == Kind::EFFECT) level_set(w, s.loudness);
+    ok = synth_write_wav(wav, w, 0);  // the music comes mixed to its own level
+  }
   // A fixed stream serial keeps the files the same from build to build.
-  return ok && pack_run("oggenc -Q -q " + std::string(rule.quality) + " --serial 1 -o " + pack_quote(ogg) + " " +
-                        pack_quote(wav));
+  return ok && pack_run("oggenc -Q -q " + std::string(QUALITY[static_cast<int>(s.kind)]) + " --serial 1 -o " +
+                        pack_quote(ogg) + " " + pack_quote(wav));
 }
 
 } // namespace
@@ -114,7 +116,7 @@ bool sounds_character(const std::string& folder, const std::string& work_dir)
     if (s.effect) {
       // The jumps come often and sit a little under the voice.
       Wave w = effects_make(s.effect);
-      voice_level(w, GORVIN.loudness - 3);
+      level_set(w, GORVIN.loudness - 3);
       if (!synth_write_wav(path, w, 0)) return false;
       continue;
     }

@@ -1,8 +1,6 @@
 #pragma once
 // Spoken calls: espeak-ng speech given one consistent voice treatment by sox and brought to one
 // loudness, so that every call sounds like the same speaker in the same room.
-#include "synth.h"
-
 #include <string>
 
 // One speaker: espeak-ng voice, pitch shift (cents) and the room the calls are heard in.
@@ -23,10 +21,5 @@ struct VoiceCall {
   const char* extra;
 };
 
-// Loudest 400 ms of the sound as RMS in dBFS (the whole sound when shorter).
-double voice_loudness(const float* samples, size_t count, int rate);
-// Scales the sound to `loudness` (as measured above), then holds every peak under -2.2 dBFS by turning
-// the gain down smoothly around it (a few milliseconds ahead and back).
-void voice_level(Wave& w, double loudness);
 // Speaks the call into raw, treats it and writes 16-bit mono WAV at 22050 Hz to out; false on failure.
 bool voice_render(const VoiceStyle& style, const VoiceCall& call, const std::string& raw, const std::string& out);
