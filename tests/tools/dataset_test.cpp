@@ -355,7 +355,7 @@ TEST(DataSetFiles, SoundBankStaysSmall)
 }
 
 // Positions in data/sfx13.dat: the sound names in alphabetical order.
-constexpr int BG_BEAT = 2, BG_MENY = 3;
+constexpr int BG_BEAT = 2, BG_MENY = 3, HURRY_UP = 10, RING = 13;
 const int COMBO_CALLS[10] = {8, 18, 9, 17, 21, 1, 5, 6, 15, 20};  // good .. unbelievable
 const int OTHER_CALLS[4] = {10, 7, 19, 0};                       // hurry up, game over, try again, all right
 const char* const BANK_NAMES[22] = {"aight", "amazing", "bg_beat", "bg_meny", "cheer", "extreme", "fantastic",
@@ -411,6 +411,8 @@ TEST_F(SoundBankData, AnnouncerCallsShareOneLoudnessWithHeadroom)
     EXPECT_LT(peak_db(bank[i].samples), -1.0) << BANK_NAMES[i] << " peaks at " << peak_db(bank[i].samples) << " dBFS";
   }
   EXPECT_LE(loudest - quietest, 2.0) << "loudness of the calls in dBFS:" << levels;
+  EXPECT_LT(loudness_db(bank[RING]), loudness_db(bank[HURRY_UP]))
+      << "the bell rings together with the hurry-up call and must not drown it";
 }
 
 // Bigger combos get a brighter, longer call; loudness alone is kept level.
