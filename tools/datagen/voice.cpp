@@ -37,7 +37,10 @@ std::string treatment(const VoiceStyle& style, const VoiceCall& call)
 
 bool voice_render(const VoiceStyle& style, const VoiceCall& call, const std::string& raw, const std::string& out)
 {
-  std::string ssml = "<speak><prosody range=\"x-high\">" + std::string(call.text) + "</prosody></speak>";
+  // Wide pitch swings throughout; the stressed syllable leans harder and longer as the energy rises.
+  const char* stress = call.energy >= 5 ? "strong" : call.energy >= 2 ? "moderate" : "none";
+  std::string ssml = "<speak><prosody range=\"x-high\"><emphasis level=\"" + std::string(stress) + "\">" +
+                     call.text + "</emphasis></prosody></speak>";
   std::string treated = out + ".treated.wav";
   Wave w;
   bool ok = pack_run("espeak-ng -m -v " + std::string(style.voice) + " -p " + std::to_string(call.pitch) + " -s " +
