@@ -34,6 +34,31 @@ constexpr int TICKER_STEP = -2;
 double sin_units(double a) { return std::sin(a * TURN / 256.0); }
 double cos_units(double a) { return std::cos(a * TURN / 256.0); }
 
+// The parts of the picture that never move outside fun mode (background, top picture, highscore
+// heading and panel), composed once: copying them is much cheaper than drawing the sprites again.
+BITMAP* still_layer = nullptr;
+
+void draw_still_parts(BITMAP* bmp)
+{
+    draw_sprite(bmp, gd_bitmap(gd::MENU_TOP_PICTURE), 250, 20);
+    textout_centre_ex(bmp, gd_font(gd::FONT_TITLE), "HIGHSCORES", 510, 240, -1, -1);
+    draw_sprite(bmp, gd_bitmap(gd::HIGHSCORE_PANEL), 370, 264);
+}
+
+// The rocking logo never reaches below y 150: drawn after the heading and panel, it changes nothing.
+bool copy_still_layer()
+{
+    if (fun_mode_level != 0) return false;
+    if (!still_layer) {
+        still_layer = create_bitmap(640, 480);
+        if (!still_layer) return false;
+        blit(gd_bitmap(gd::BACKGROUND), still_layer, 0, 0, 0, 0, 640, 480);
+        draw_still_parts(still_layer);
+    }
+    blit(still_layer, back_buffer, 0, 0, 0, 0, 640, 480);
+    return true;
+}
+
 void draw_background()
 {
     BITMAP* bg = gd_bitmap(gd::BACKGROUND);
@@ -64,8 +89,6 @@ void draw_scrolling_table(const char* title, const HighscoreTable* table, int to
 
 void draw_highscores()
 {
-    textout_centre_ex(back_buffer, gd_font(gd::FONT_TITLE), "HIGHSCORES", 510, 240, -1, -1);
-    draw_sprite(back_buffer, gd_bitmap(gd::HIGHSCORE_PANEL), 370, 264);
     set_clip_rect(back_buffer, 370, 280, 639, 460);
     const int s = (main_screen.frame / 2) % SCROLL_LENGTH;
     draw_scrolling_table("BEST SCORES", score_table, 470 - s);
@@ -101,8 +124,10 @@ void draw_picture()
     main_screen.frame += 1;
     if (random_next() % LOGO_CHANCE == 1) main_screen.logo_variant = (main_screen.logo_variant + 1) % LOGO_VARIANTS;
     if (key[KEY_F1]) save_screenshot(back_buffer); // waits until F1 is up
-    draw_background();
-    draw_sprite(back_buffer, gd_bitmap(gd::MENU_TOP_PICTURE), 250, 20);
+    if (!copy_still_layer()) {
+        draw_background();
+        draw_still_parts(back_buffer);
+    }
     draw_logo();
     draw_highscores();
     draw_band();
@@ -182,6 +207,12 @@ void main_screen_redraw()
     draw_picture();
     follow_fullscreen_option();
     follow_music(main_screen_apply_values());
+}
+
+void main_screen_free()
+{
+    if (still_layer) destroy_bitmap(still_layer);
+    still_layer = nullptr;
 }
 
 void main_screen_start_music()

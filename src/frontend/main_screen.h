@@ -20,6 +20,8 @@ void main_screen_take_options();
 void main_screen_take_catalogue();
 // Paints the main menu picture into back_buffer and applies every option the menus changed.
 void main_screen_redraw();
+// Releases what the picture keeps between frames.
+void main_screen_free();
 // Writes the option items' values into options, the catalogue and the menu context (no sound, no
 // graphics mode); returns the music volume as it was before.
 int32_t main_screen_apply_values();

@@ -80,8 +80,18 @@ e2e_wait_menu() {
     sleep 1.2
 }
 
+# A press can fall before the menu reads keys on a busy machine; the pair is sent again until the
+# credits begin (another ESC then only shortens them).
 e2e_leave() {
-    e2e_key Escape Escape
+    local round i
+    for round in 1 2 3 4 5; do
+        e2e_key Escape Escape
+        for i in $(seq 20); do
+            grep -qxF "Showing credits" "$E2E_DIR/game/log.txt" 2>/dev/null && return 0
+            sleep 0.1
+        done
+    done
+    e2e_fail "the game never left through Exit"
 }
 
 e2e_window() { xdotool search --name "^Krestal" 2>/dev/null | head -1; }
