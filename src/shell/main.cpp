@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "frontend/credits.h"
+#include "frontend/main_screen.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/mainloop.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv)
     run_main_menu();
     fade_out(16);
     write_log("\nShowing credits");
+    show_credits();
+    main_screen_stop_music();
     shut_down();
     write_log("\nDone...");
     return 0;

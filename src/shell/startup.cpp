@@ -13,6 +13,8 @@
 #include "content/catalogue.h"
 #include "core/random.h"
 #include "core/replay.h"
+#include "frontend/main_screen.h"
+#include "frontend/menu.h"
 #include "game/end_of_game.h"
 #include "persist/controls.h"
 #include "persist/options.h"
@@ -299,6 +301,7 @@ int check_characters()
     if (!catalogue_scan())
         return fail(" *** no characters available",
                     "No characters available.\nPlease reinstall game or add custom characters.\nRefer to readme.txt.");
+    main_screen_take_catalogue();
     const CharacterEntry& chosen = catalogue.entries[catalogue.selected];
     write_log(" getting palette from <(%d) %s>", catalogue.selected, chosen.name);
     for (int i = 0; i < PAL_SIZE; ++i)
@@ -332,8 +335,10 @@ int start_up(int argc, char** argv)
     set_window_title("Krestal v" KRESTAL_VERSION);
     if (!read_command_line(argc, argv))
         return 0;
+    menu_init_choices();
     if (!settings_load())
         return 0;
+    main_screen_take_options();
     set_color_depth(8);
     if (!set_graphics_mode(options.fullscreen))
         return 0;

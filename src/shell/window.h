@@ -1,5 +1,7 @@
 #pragma once
-// The window's close button: a request to leave, answered by the loops like ESC.
+// The game's window: its close button (a request to leave, answered by the loops like ESC) and
+// switching between the window and full screen.
+#include <cstdint>
 
 // Has the window manager's close button call us instead of being ignored.
 void window_watch_close_button();
@@ -8,3 +10,10 @@ bool window_close_requested();
 // One sleeping wait of the paused loops: resets the period count, then sleeps until the next period.
 // False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
 bool idle_one_tick();
+
+// Allegro's set_gfx_mode, or a stand-in with its signature.
+using SetGfxMode = int (*)(int card, int w, int h, int v_w, int v_h);
+// Switches to full screen (nonzero) or the window and sets front_palette. When the new mode is
+// refused, the mode that was left is set again, `*fullscreen` follows it, and 0 is returned (1 on
+// success). When not even that mode can be set, the program ends with a message box.
+int window_switch_mode(int32_t* fullscreen, SetGfxMode set_mode);
