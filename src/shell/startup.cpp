@@ -14,6 +14,7 @@
 #include "persist/options.h"
 #include "persist/settings.h"
 #include "shell/clock.h"
+#include "shell/folders.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/window.h"
@@ -187,7 +188,7 @@ int load_game_data()
 {
     step("Loading data");
     packfile_password(datafile_password);
-    game_data = load_datafile_callback("data/data.dat", datafile_progress);
+    game_data = load_datafile_callback(folders_data_path("data/data.dat").c_str(), datafile_progress);
     packfile_password(nullptr);
     if (!game_data)
         return fail(" *** failed", "Failed to load datafile.");
@@ -267,7 +268,7 @@ int start_up(int, char**)
     init_done = 0;
     write_log("\nINIT GAME");
     packfile_password(nullptr);
-    set_window_title("Krestal v" KRESTAL_VERSION);
+    set_window_title("Krestal");
     if (!settings_load())
         return 0;
     set_color_depth(8);
