@@ -21,6 +21,7 @@
 #include "persist/settings.h"
 #include "replay/replay_file.h"
 #include "shell/clock.h"
+#include "shell/folders.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/window.h"
@@ -250,7 +251,7 @@ int load_game_data()
 {
     step("Loading data");
     packfile_password(datafile_password);
-    game_data = load_datafile_callback("data/data.dat", datafile_progress);
+    game_data = load_datafile_callback(folders_data_path("data/data.dat").c_str(), datafile_progress);
     packfile_password(nullptr);
     if (!game_data)
         return fail(" *** failed", "Failed to load datafile.");
@@ -332,7 +333,7 @@ int start_up(int argc, char** argv)
     init_done = 0;
     write_log("\nINIT GAME");
     packfile_password(nullptr);
-    set_window_title("Krestal v" KRESTAL_VERSION);
+    set_window_title("Krestal");
     if (!read_command_line(argc, argv))
         return 0;
     menu_init_choices();

@@ -1,6 +1,8 @@
 #include "shell/window.h"
 
 #include <allegro.h>
+#include <xalleg.h>
+#include <X11/Xatom.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -9,6 +11,11 @@
 #include "shell/log.h"
 #include "shell/clock.h"
 #include "shell/shutdown.h"
+
+#include "window_icon.h"
+
+// The library's X11 window icon (XPM data, read when the window is created); no header declares it.
+extern "C" void* allegro_icon;
 
 namespace {
 
@@ -44,6 +51,25 @@ int set_mode_logged(const Mode& mode, SetGfxMode set_mode)
 }
 
 } // namespace
+
+void window_prepare_identity()
+{
+    xwin_set_window_name("krestal", "Krestal");
+    allegro_icon = const_cast<char**>(WINDOW_ICON_XPM);
+}
+
+void window_publish_icon()
+{
+    if (!_xwin.display || _xwin.wm_window == None)
+        return;
+    XLOCK();
+    Atom icon = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
+    XChangeProperty(_xwin.display, _xwin.wm_window, icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(WINDOW_ICON_ARGB),
+                    sizeof WINDOW_ICON_ARGB / sizeof WINDOW_ICON_ARGB[0]);
+    XFlush(_xwin.display);
+    XUNLOCK();
+}
 
 void window_watch_close_button()
 {

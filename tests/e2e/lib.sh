@@ -2,6 +2,7 @@
 # Source this from a test script that receives the game folder as $1.
 #   e2e_start            copy the game folder to a temp dir, start Xvfb on a free display
 #                        (of E2E_SCREEN, default 640x480x24)
+#   e2e_start_display    only start Xvfb (DISPLAY, E2E_DISPLAY)
 #   e2e_run [args...]    start the game in the background (GAME_PID), from another directory
 #   e2e_wait_log TEXT    wait until log.txt holds TEXT (fails after E2E_TIMEOUT seconds)
 #   e2e_wait_menu        wait until the main menu has faded in and reads keys
@@ -40,6 +41,10 @@ e2e_start() {
     E2E_DIR=$(mktemp -d /tmp/krestal-e2e.XXXXXX)
     cp -a "$E2E_SRC" "$E2E_DIR/game"
     rm -f "$E2E_DIR/game/log.txt" "$E2E_DIR/game/tower.cfg" "$E2E_DIR"/game/*.pcx
+    e2e_start_display
+}
+
+e2e_start_display() {
     local n
     for n in $(seq 0 60); do
         local d=$(( (RANDOM % 400) + 100 ))
