@@ -21,6 +21,7 @@
 #include "replay/replay_check.h"
 #include "replay/replay_file.h"
 #include "shell/files.h"
+#include "shell/folders.h"
 #include "shell/log.h"
 
 namespace {
@@ -235,16 +236,15 @@ bool parse_render_args(int argc, char** argv, RenderArgs& a)
     return a.input && !a.output.empty();
 }
 
-// The folder of this program, where the game's data/ and characters/ sit as they do beside the game.
+// The folder of this program, ending in '/': the game's own folder, or the install's programs.
 std::string program_dir()
 {
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)
-        return ".";
+        return "./";
     path[n] = 0;
-    const char* slash = std::strrchr(path, '/');
-    return slash == path ? "/" : std::string(path, std::size_t(slash - path));
+    return std::string(path, std::size_t(std::strrchr(path, '/') + 1 - path));
 }
 
 std::string absolute(const std::string& path)
@@ -261,7 +261,9 @@ int fail_render(const char* what, const std::string& why)
     return EXIT_RENDER_FAILED;
 }
 
-// Allegro without a display and the game folder as the working directory, as drawing needs them.
+// Allegro without a display, and the folders the game itself would use: the data set and bundled
+// characters of the game folder or the install, and the player's folder (with the player's own
+// characters) as the working directory while it exists.
 bool start_drawing(const RenderArgs& a, std::string& problem)
 {
     set_uformat(U_ASCII); // the fonts are single-byte, as in the game
@@ -269,8 +271,9 @@ bool start_drawing(const RenderArgs& a, std::string& problem)
         problem = "the graphics library cannot start";
         return false;
     }
-    const std::string dir = a.game_dir.empty() ? program_dir() : a.game_dir;
-    if (chdir(dir.c_str()) != 0) {
+    const std::string dir = a.game_dir.empty() ? program_dir() : absolute(a.game_dir) + "/";
+    folders = folders_choose(folders_look(dir));
+    if (chdir(folders.player_dir.c_str()) != 0 && chdir(dir.c_str()) != 0) {
         problem = "cannot enter the game folder " + dir + ": " + std::strerror(errno);
         return false;
     }
