@@ -41,7 +41,8 @@ const char USAGE[] =
     "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
     "compares score, floor and best combo with its header; exit 0 all match, 1 any differs,\n"
     "2 any cannot be read. render: an animated GIF of the game at its own pace (--fps 50, 25, 10,\n"
-    "5, 2 or 1; default 25), --scale 0.25 to 4 times the game's 640x480, starting on floor F.\n";
+    "5, 2 or 1; default 25), --scale 0.25 to 4 times the game's 640x480 (default 0.5),\n"
+    "starting on floor F.\n";
 
 struct FaultText {
     ReplayFault fault;
@@ -180,7 +181,7 @@ int run_verify(int count, char** files)
 struct RenderArgs {
     const char* input = nullptr;
     std::string output;
-    double scale = 1.0;
+    double scale = 0.5; // a 60-second game then takes a few seconds to draw, not ten
     int from_floor = 0;
     int fps = 25;
     const char* character = nullptr;

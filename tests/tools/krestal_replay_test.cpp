@@ -188,7 +188,7 @@ std::vector<unsigned char> last_frame_here(const Replay& replay, const ReplayRen
 
 TEST_F(KrestalReplayTest, RenderWritesTheGameAtItsPaceEndingOnTheGameOverPanel)
 {
-    const ToolRun r = run_tool("render golden_game.krp -o out.gif --scale 0.5 --fps 25");
+    const ToolRun r = run_tool("render golden_game.krp -o out.gif"); // half size, 25 frames a second
     ASSERT_EQ(r.code, 0) << r.out;
     Animation a;
     ASSERT_TRUE(read_gif("out.gif", a));
