@@ -2,7 +2,9 @@
 // A replay drawn without a window: its game set up by the game's own setup, played back tick by tick
 // and drawn by the play-field code into memory bitmaps, handed over frame by frame at the game's pace.
 // Needs Allegro installed (SYSTEM_NONE is enough) and the game's folders settled as the game settles
-// them (shell/folders.h). A render takes its turn with replay checks (core/playback.h) for its whole length.
+// them (shell/folders.h). A render takes its turn with replay checks (core/playback.h) for its whole
+// length. The game's setup writes its log lines: headless programs set log_to_file to 0. The work grows
+// with the replay's length (replay_render_last_tick tells it before any drawing).
 #include <allegro.h>
 
 #include <cstdint>
