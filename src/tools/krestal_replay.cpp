@@ -3,6 +3,7 @@
 //   verify FILE...   plays each game again and compares it with its header
 //   render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N] [--character NAME] [--game-dir DIR]
 #include <allegro.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,9 +326,15 @@ int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string
 int render_to_file(const Replay& replay, const RenderArgs& a, const std::string& out)
 {
     const std::string part = out + ".part";
-    FILE* file = std::fopen(part.c_str(), "wb");
-    if (!file)
-        return fail_render(a.output.c_str(), std::strerror(errno));
+    // A link planted where the part file goes is refused, not followed.
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fail_render(a.output.c_str(), std::strerror(error));
+    }
     std::string problem;
     const int frames = write_gif(replay, a, file, problem);
     const bool closed = std::fclose(file) == 0;
