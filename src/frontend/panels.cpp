@@ -36,14 +36,22 @@ void poll_both()
     controls_poll(&menu_controls, 0);
 }
 
-// Waits, a tick at a time, until nothing the panel reacts to is held, then drops typed keys.
+void next_tick()
+{
+    tick_clock.tick_requests = 0;
+    wait_for_tick();
+}
+
+// Waits, a tick at a time, until nothing the panel reacts to is held (or the window is to close),
+// then drops typed keys.
 void wait_until_released(int also_enter)
 {
     for (;;) {
         poll_both();
         bool held = input_any(&player_controls) || input_any(&menu_controls) || key[KEY_ESC] ||
                     (also_enter && key[KEY_ENTER]);
-        if (!held || !idle_one_tick()) break;
+        if (!held || window_close_requested()) break;
+        next_tick();
     }
     clear_keybuf();
 }
@@ -153,8 +161,11 @@ int message_panel(const char* line1, const char* line2, int ask)
     for (;;) {
         tick_clock.tick_requests = 0;
         if (panel_step(&answer, ask)) break;
+        if (window_close_requested()) { // leaving the game answers "no"
+            answer = 0;
+            break;
+        }
         wait_for_tick();
-        if (window_close_requested()) return 0; // answered like ESC; the screen is left to the shutdown
     }
     wait_until_released(1);
     blit(back_buffer, screen, 0, 0, 0, 0, FRAME_W, FRAME_H);
@@ -201,13 +212,18 @@ void rotate_palette_range(RGB* pal, int first, int last)
     pal[first] = wrapped;
 }
 
+int cycle_palette_colours(RGB* pal, int first, int last)
+{
+    if (options.eye_candy != EYE_CANDY_LOTS) return 0;
+    rotate_palette_range(pal, first, last);
+    return 1;
+}
+
 void cycle_palette(int first, int last)
 {
-    if (options.eye_candy != EYE_CANDY_LOTS) return;
     PALETTE pal;
     get_palette_range(pal, first, last);
-    rotate_palette_range(pal, first, last);
-    set_palette_range(pal, first, last, FALSE);
+    if (cycle_palette_colours(pal, first, last)) set_palette_range(pal, first, last, FALSE);
 }
 
 void after_game_backdrop()

@@ -28,6 +28,7 @@ PanelRect message_panel_rect(FONT* f, const char* line1, const char* line2);
 // The answer after one tick of input (-1 yes, 0 no); sets *done when ESC, JUMP or the menus' ENTER closes the panel.
 int message_panel_step(int answer, const Controls* player, const Controls* menu, int esc, int* done);
 // Shows one or two lines over the darkened screen until confirmed; with `ask`, -1 for yes and 0 for no.
+// A close request ends it with 0.
 int message_panel(const char* line1, const char* line2, int ask);
 // Puts a 640x480 buffer on the screen, in the current presentation mode.
 void present_frame(BITMAP* buffer);
@@ -39,6 +40,8 @@ int presentation_wave_offset(int32_t frame_counter, int32_t floor, int y);
 int presentation_zoom_origin(double pos, int lead, int limit);
 // Rotates entries first..last up by one, the last wrapping to first.
 void rotate_palette_range(RGB* pal, int first, int last);
+// Rotates that range of `pal` by one entry as the screen's is cycled: only with Eye Candy "Lots"; 1 when it did.
+int cycle_palette_colours(RGB* pal, int first, int last);
 // Rotates that range of the hardware palette by one entry; only with Eye Candy "Lots".
 void cycle_palette(int first, int last);
 // Redraw callback of the after-game menu: screens back_buffer and stretches the panel sprite over it.

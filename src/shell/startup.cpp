@@ -13,12 +13,15 @@
 #include "content/catalogue.h"
 #include "core/random.h"
 #include "core/replay.h"
+#include "frontend/main_screen.h"
+#include "frontend/menu.h"
 #include "game/end_of_game.h"
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "persist/settings.h"
 #include "replay/replay_file.h"
 #include "shell/clock.h"
+#include "shell/folders.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/window.h"
@@ -192,6 +195,21 @@ void prepare_marker_file_name()
     std::memcpy(marker_file_name, STORED_MARKER.text, sizeof marker_file_name);
 }
 
+DATAFILE* load_game_datafile(void (*progress)(DATAFILE*))
+{
+    packfile_password(datafile_password);
+    DATAFILE* data = load_datafile_callback(folders_data_path("data/data.dat").c_str(), progress);
+    packfile_password(nullptr);
+    return data;
+}
+
+int create_draw_buffers()
+{
+    back_buffer = create_bitmap(640, 480);
+    strip_buffer = create_bitmap(640, 64);
+    return back_buffer && strip_buffer;
+}
+
 void build_secrets()
 {
     std::memcpy(datafile_password, STORED_PASSWORD.text, sizeof datafile_password);
@@ -247,9 +265,7 @@ void colour_table_progress(int pos)
 int load_game_data()
 {
     step("Loading data");
-    packfile_password(datafile_password);
-    game_data = load_datafile_callback("data/data.dat", datafile_progress);
-    packfile_password(nullptr);
+    game_data = load_game_datafile(datafile_progress);
     if (!game_data)
         return fail(" *** failed", "Failed to load datafile.");
     return 1;
@@ -258,9 +274,7 @@ int load_game_data()
 int reserve_buffers()
 {
     step("Reserving memory");
-    back_buffer = create_bitmap(640, 480);
-    strip_buffer = create_bitmap(640, 64);
-    if (!back_buffer || !strip_buffer)
+    if (!create_draw_buffers())
         return fail(" *** failed", "Failed reserve memory screen buffers.");
     return 1;
 }
@@ -299,6 +313,7 @@ int check_characters()
     if (!catalogue_scan())
         return fail(" *** no characters available",
                     "No characters available.\nPlease reinstall game or add custom characters.\nRefer to readme.txt.");
+    main_screen_take_catalogue();
     const CharacterEntry& chosen = catalogue.entries[catalogue.selected];
     write_log(" getting palette from <(%d) %s>", catalogue.selected, chosen.name);
     for (int i = 0; i < PAL_SIZE; ++i)
@@ -329,11 +344,13 @@ int start_up(int argc, char** argv)
     init_done = 0;
     write_log("\nINIT GAME");
     packfile_password(nullptr);
-    set_window_title("Krestal v" KRESTAL_VERSION);
+    set_window_title("Krestal");
     if (!read_command_line(argc, argv))
         return 0;
+    menu_init_choices();
     if (!settings_load())
         return 0;
+    main_screen_take_options();
     set_color_depth(8);
     if (!set_graphics_mode(options.fullscreen))
         return 0;

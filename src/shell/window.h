@@ -1,7 +1,14 @@
 #pragma once
-// Requests to leave the game from outside it: the window's close button, and SIGTERM, SIGINT and
-// SIGHUP. The loops answer both like ESC and leave through the normal shutdown.
+// The game's window: its name and icon on the desktop, its close button and switching between the
+// window and full screen. The close button and SIGTERM, SIGINT and SIGHUP are requests to leave,
+// answered by the loops like ESC, through the normal shutdown.
+#include <cstdint>
 
+// Names the window's class after the game ("krestal", "Krestal", as the desktop entry expects) and
+// gives it the game's icon. Runs before allegro_init, which creates the window with both.
+void window_prepare_identity();
+// Adds the icon in the form today's desktops read (the _NET_WM_ICON property) once the window exists.
+void window_publish_icon();
 // Has the window manager's close button call us instead of being ignored.
 void window_watch_close_button();
 // Has SIGTERM, SIGINT and SIGHUP request the close instead of ending the process where it stands.
@@ -13,3 +20,10 @@ int window_signal_received();
 // One sleeping wait of the paused loops: resets the period count, then sleeps until the next period.
 // False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
 bool idle_one_tick();
+
+// Allegro's set_gfx_mode, or a stand-in with its signature.
+using SetGfxMode = int (*)(int card, int w, int h, int v_w, int v_h);
+// Switches to full screen (nonzero) or the window and sets front_palette. When the new mode is
+// refused, the mode that was left is set again, `*fullscreen` follows it, and 0 is returned (1 on
+// success). When not even that mode can be set, the program ends with a message box.
+int window_switch_mode(int32_t* fullscreen, SetGfxMode set_mode);

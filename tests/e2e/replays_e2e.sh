@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Replays named on the command line: a good file plays before the main screen, also with "-CHECK" and
+# Replays named on the command line: a good file plays before the main menu, also with "-CHECK" and
 # from a path relative to where the game was started; a wrong option or a damaged file stops the start
 # with its one message and exit code 1. The fun-mode marker file logs its hint.
 . "$(dirname "$0")/lib.sh"
@@ -10,7 +10,7 @@ mkdir -p "$E2E_DIR/elsewhere"
 cp "$golden" "$E2E_DIR/elsewhere/golden.krp"
 log_has() { e2e_log | grep -qxF -- "$1"; }
 
-# Plays the replay to its fall (fast-forwarded with RIGHT), leaves it with JUMP, then the main screen.
+# Plays the replay to its fall (fast-forwarded with RIGHT), leaves it with JUMP, then the main menu.
 watch_to_the_end() {
     e2e_wait_log " play started"
     log_has " preparing to show replay" || e2e_fail "the command-line game was not a playback"
@@ -22,7 +22,7 @@ watch_to_the_end() {
     e2e_hold space 0.3
     e2e_wait_log "  quit from replay after death"
     e2e_wait_menu
-    e2e_key Escape
+    e2e_leave
     e2e_wait_exit
     [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after watching"
 }
@@ -62,14 +62,14 @@ touch "$game/$marker"
 e2e_run
 e2e_wait_menu
 e2e_log | grep -q -- "^<!-- .* -->$" || e2e_fail "no fun-mode hint with the marker file"
-e2e_key Escape
+e2e_leave
 e2e_wait_exit
 # The key replay, its player name in another case, unlocks it: no more hint.
 ( cd "$E2E_DIR" && "${KRESTAL_INSPECT:?}" fun-key "$game/replays/funmode.krp" ) || e2e_fail "cannot write the key replay"
 e2e_run
 e2e_wait_menu
 e2e_log | grep -q -- "^<!-- .* -->$" && e2e_fail "the hint still shows with the key replay"
-e2e_key Escape
+e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "fun mode: exit code $GAME_RC"
 echo PASS
