@@ -3,7 +3,7 @@
 # one, the one before or the one after, never empty or cut short. First a program that saves in a
 # tight loop is killed many times, then the real game is killed at random moments of its shutdown.
 . "$(dirname "$0")/lib.sh"
-SAVER=${3:?settings saver}
+SAVER=${4:?settings saver}
 KILLS=${KILLS:-60}
 
 check_file() {
