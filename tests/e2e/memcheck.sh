@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game under valgrind's memcheck, played by a script: a replay named on the command line
-# watched fast-forward and paused, the main screen, a screenshot, a game with running, a jump, a pause
-# and the exit prompt, and the way out. Usage: memcheck.sh GAME_FOLDER REPLAY_FILE Passes
+# watched fast-forward and paused, the main menu, a screenshot, a game with running, a jump, a pause
+# and the exit prompt, and the way out through the menu and the credits. Usage: memcheck.sh GAME_FOLDER REPLAY_FILE Passes
 # when memcheck saw no invalid read or write, no use of unset memory and no leak, definite or possible,
 # of the game's own (what the sound libraries keep from Allegro's start-up is listed in memcheck.supp).
 # MEMCHECK_OPTIONS adds options, for example --gen-suppressions=all.
@@ -52,7 +52,16 @@ e2e_wait_log "  game paused with esc"
 press Escape
 e2e_wait_log "  game quit from esc pause"
 sleep 6
-press Escape 1.5
+# Out through the main menu (ESC goes to Exit, ESC again takes it), then past the credits.
+for round in 1 2 3 4 5; do
+    e2e_log | grep -qxF "Showing credits" && break
+    press Escape
+    press Escape
+    sleep 2
+done
+e2e_wait_log "Showing credits"
+sleep 2
+press Escape
 e2e_wait_exit
 cat "$report" | grep -E "ERROR SUMMARY|definitely lost|Invalid|uninitialised" | head -20
 [ "$GAME_RC" = 0 ] || { cat "$report"; e2e_fail "exit code $GAME_RC under memcheck (99: memcheck found errors)"; }
