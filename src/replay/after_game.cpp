@@ -55,8 +55,18 @@ struct SaveDialog {
     int hint; // fun_mode_hint when the dialog opened
 };
 
-int ask_overwrite() { return message_panel("The file exists.", "Do you want to overwrite it?", 1); }
-void show_failure(const char* why) { message_panel(FAILED_LINE, why, 0); }
+int ask_overwrite(const char* path)
+{
+    write_log("  %s exists", path);
+    return message_panel("The file exists.", "Do you want to overwrite it?", 1);
+}
+
+void show_failure(const char* why)
+{
+    write_log("  replay not saved: %s", why);
+    message_panel(FAILED_LINE, why, 0);
+}
+
 void show_saved() { message_panel("Replay saved.", nullptr, 0); }
 const SaveHooks SCREEN_HOOKS = {ask_overwrite, show_failure, show_saved};
 
@@ -222,10 +232,9 @@ SaveOutcome after_game_save(const char* name, const char* file_name, int keep_la
     name_replay(current_replay, name);
     char path[PATH_SIZE];
     after_game_save_path(file_name, path, sizeof path);
-    if (path_taken(path) && !hooks.confirm_overwrite())
+    if (path_taken(path) && !hooks.confirm_overwrite(path))
         return SAVE_EDIT_FILE_NAME;
     if (replay_save(path, current_replay, current_replay->step_count, 1) != 0) {
-        write_log("  saving %s *** failed", path);
         hooks.report_failure(path);
         return SAVE_EDIT_FILE_NAME;
     }

@@ -19,7 +19,7 @@ enum SaveOutcome {
 
 // What the save asks of the screen: the overwrite question and the failure panel.
 struct SaveHooks {
-    int (*confirm_overwrite)();             // nonzero to overwrite the file at the path
+    int (*confirm_overwrite)(const char* path); // nonzero to overwrite the file at `path`
     void (*report_failure)(const char* why); // second line under "Failed to save replay."
     void (*report_saved)();
 };

@@ -100,7 +100,7 @@ protected:
         last_game_checksum = current_replay->checksum;
     }
 
-    static int confirm()
+    static int confirm(const char*)
     {
         ++asked;
         return answers.empty() ? 0 : answers.front();
