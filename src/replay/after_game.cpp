@@ -132,9 +132,8 @@ DialogState save(SaveDialog& d)
     }
 }
 
-void save_dialog()
+void run_save_dialog()
 {
-    write_log("  save replay selected");
     SaveDialog d{};
     d.hint = fun_mode_hint;
     std::snprintf(d.name, sizeof d.name, "%s", d.hint ? HINT_NAME : last_replay_name);
@@ -148,6 +147,20 @@ void save_dialog()
         case DialogState::FILE_NAME: d.state = edit_file_name(d); break;
         default: d.state = save(d); break;
         }
+    }
+}
+
+// The menu comes back over the picture it left, not over the taller dialog panel.
+void save_dialog()
+{
+    write_log("  save replay selected");
+    BITMAP* menu_picture = create_bitmap(back_buffer->w, back_buffer->h);
+    if (menu_picture)
+        blit(back_buffer, menu_picture, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+    run_save_dialog();
+    if (menu_picture) {
+        blit(menu_picture, back_buffer, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+        destroy_bitmap(menu_picture);
     }
 }
 

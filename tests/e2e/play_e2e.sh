@@ -209,6 +209,7 @@ save_checks() {
     set -- $header
     offered="Ann_Lee_$2_$4_$6"
     menu_up
+    e2e_shot after_game_menu
     step Down Down Return
     e2e_wait_log "  save replay selected"
     type_text "Ann Lee"
@@ -254,6 +255,7 @@ save_checks() {
     step Escape                       # leaves the dialog from the name field
     cp "$E2E_DIR/last_game.keep" "$replays/last_game.krp"
     ls "$E2E_DIR/game" "$replays" | grep -q "escaped\|edited" && e2e_fail "a refused save wrote a file"
+    e2e_shot after_game_menu_again
     step Up Up
 }
 
@@ -268,7 +270,7 @@ for game in $(seq 20); do
     sleep 1
     tap Return  # "Start Game" in the main menu, then "Play Again" in the after-game menu
     wait_count " play started" $((ended + 1))
-    [ "$(e2e_log | grep -cxF "  play again selected")" = $((game - 1)) ] || e2e_fail "game $game was not started by Play Again
+    [ "$(e2e_log | grep -cxF "  play again selected")" = $((game - 1)) ] || e2e_fail "game $game was not started by Play Again"
     sleep 1.5  # the game has faded in
     e2e_shot climb_start
     climb
