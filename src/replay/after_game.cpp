@@ -4,7 +4,6 @@
 #include <allegro.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
