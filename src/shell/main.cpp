@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "content/sound_bank.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/mainloop.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     run_main_menu();
     fade_out(16);
     write_log("\nShowing credits");
+    sound_bank_stop_music(sound_bank.menu_music);
     shut_down();
     write_log("\nDone...");
     return 0;

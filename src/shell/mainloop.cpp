@@ -2,9 +2,11 @@
 
 #include <allegro.h>
 
+#include "content/sound_bank.h"
 #include "game/play.h"
 #include "game/setup.h"
 #include "persist/controls.h"
+#include "persist/options.h"
 #include "render/screenshot.h"
 #include "core/replay.h"
 #include "shell/clock.h"
@@ -13,6 +15,12 @@
 #include "shell/window.h"
 
 namespace {
+
+// The menu music plays whenever the menus show and the Music volume is not 0.
+void start_menu_music()
+{
+    if (options.music_volume != 0) sound_bank_play_music(sound_bank.menu_music);
+}
 
 // Until the menus exist the main screen is the background with the logo and the keys to use.
 void draw_main_screen()
@@ -33,6 +41,7 @@ void start_games()
 {
     write_log(" new game selected");
     fade_out(8);
+    sound_bank_stop_music(sound_bank.menu_music);
     int again = 0;
     do {
         replay_free(current_replay);
@@ -45,6 +54,7 @@ void start_games()
         free_game_character();
         fade_out(8);
     } while (again);
+    start_menu_music();
 }
 
 // W watches the game recorded last in this run.
@@ -52,8 +62,10 @@ void watch_last_game()
 {
     write_log(" load replay selected");
     fade_out(8);
+    sound_bank_stop_music(sound_bank.menu_music);
     watch_replay(nullptr);
     fade_out(8);
+    start_menu_music();
 }
 
 // A key still held from the game must not act again in the main screen.
@@ -82,6 +94,7 @@ void run_main_menu()
     set_palette(black_palette);
     write_log("Initiating menu controls");
     controls_set_defaults(&menu_controls);
+    start_menu_music();
     write_log("\nMAIN MENU LOOP");
     int fade_in_pending = 1;
     // Until the menus exist, ENTER starts a game, W watches the last one; ESC or the window's close

@@ -9,6 +9,8 @@
 
 #include "build_config.h"
 #include "content/catalogue.h"
+#include "content/sound_bank.h"
+#include "content/sound_cues.h"
 #include "core/random.h"
 #include "persist/controls.h"
 #include "persist/options.h"
@@ -222,6 +224,8 @@ void install_devices()
     install_keyboard();
     step("Installing sound");
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+    if (!digi_driver || digi_driver->id == DIGI_NONE)
+        write_log(" no sound device: the game runs silent");
     gamepad_map_load(); // logs "Installing joystick/gamepad" and what it found
     show_progress();
 }
@@ -287,6 +291,8 @@ int start_up(int, char**)
     create_colour_tables();
     if (!check_characters())
         return 0;
+    sound_bank_load();
+    sound_cues_connect();
     finish_start_up();
     return 1;
 }
