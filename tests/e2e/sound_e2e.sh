@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# What a player hears, captured without a sound card: ALSA's file plugin writes everything the game
+# plays into a WAV file that sox then measures. The menu and the game play their music; with the
+# music off, a jump is heard within a few ticks of the key; with the Sound volume at 0 as well, a
+# game is silent.
+. "$(dirname "$0")/lib.sh"
+SET_VOLUMES=$(dirname "$2")/set_volumes
+e2e_start
+game=$E2E_DIR/game
+cat > "$E2E_DIR/alsa.conf" <<'EOF'
+pcm.!default { type plug; slave { pcm "capture_tee"; format S16_LE; rate 44100; channels 2 } }
+pcm.capture_tee {
+    type file
+    slave.pcm "null"
+    format "wav"
+    file { @func getenv; vars [ CAPTURE_WAV ]; default "capture.wav" }
+}
+ctl.!default { type hw; card 0 }
+EOF
+# Small periods make the file plugin take the sound at about the pace it is played.
+printf '[sound]\nalsa_fragsize = 441\n' > "$game/allegro.cfg"
+export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$E2E_DIR/alsa.conf
+BYTES_PER_SECOND=$((44100 * 4))
+
+# Seconds of sound in the capture so far (the WAV header is 44 bytes).
+captured_seconds() {
+    local size; size=$(stat -c %s "$CAPTURE_WAV" 2>/dev/null || echo 44)
+    awk -v s="$size" -v r="$BYTES_PER_SECOND" 'BEGIN { printf "%.3f", (s - 44) / r }'
+}
+# RMS level of the capture, mixed to mono, from START for DURATION seconds.
+rms() { sox --ignore-length "$CAPTURE_WAV" -n remix 1,2 trim "$1" "$2" stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
+
+# One run with the given volumes: menu, a game, a jump after the greeting, leave with ESC.
+# Sets MENU_AT, GAME_AT, JUMP_AT: capture seconds when the menu showed, the game started, the jump key went down.
+run_game() {
+    (cd "$game" && "$SET_VOLUMES" "$1" "$2") || e2e_fail "could not write tower.cfg"
+    export CAPTURE_WAV=$E2E_DIR/capture_$1_$2.wav
+    e2e_run
+    e2e_wait_menu
+    MENU_AT=$(captured_seconds)
+    sleep 1.5
+    e2e_hold Return 0.15
+    e2e_wait_log " play started"
+    GAME_AT=$(captured_seconds)
+    sleep 2.5 # the greeting is over
+    xdotool keydown space
+    JUMP_AT=$(captured_seconds)
+    sleep 0.15
+    xdotool keyup space
+    sleep 1.5
+    e2e_hold Escape 0.15
+    e2e_wait_log "  game paused with esc"
+    sleep 0.3
+    e2e_hold Escape 0.15
+    e2e_wait_log " freeing custom data"
+    sleep 1
+    e2e_hold Escape 0.15
+    e2e_wait_exit
+    [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"
+    e2e_log | grep -qxF " no sound device: the game runs silent" && e2e_fail "the capture device was not used"
+    [ -s "$CAPTURE_WAV" ] || e2e_fail "nothing was captured"
+}
+
+# Default volumes: the menu music and the game's music are heard.
+run_game 150 150
+menu=$(rms "$MENU_AT" 1)
+ingame=$(rms "$(plus "$GAME_AT" 1.5)" 1)
+above "$menu" 0.01 || e2e_fail "menu music not heard (RMS $menu)"
+above "$ingame" 0.01 || e2e_fail "game music not heard (RMS $ingame)"
+
+# Music off: quiet before the jump, the jump sound right after the key went down.
+run_game 150 0
+before=$(rms "$(plus "$JUMP_AT" -0.5)" 0.45)
+after=$(rms "$JUMP_AT" 0.2)
+above 0.002 "$before" || e2e_fail "not quiet before the jump (RMS $before)"
+above "$after" 0.01 || e2e_fail "jump not heard within 0.2 s of the key (RMS $after)"
+
+# Sound and music off: the same game is silent from start to end.
+run_game 0 0
+peak=$(sox --ignore-length "$CAPTURE_WAV" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+above 0.0001 "$peak" || e2e_fail "sound with every volume at 0 (peak $peak)"
+echo "menu $menu, game $ingame, before jump $before, after jump $after, silent peak $peak"
