@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the Ogg decoder's fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs it from a seed corpus of small streams made by oggenc.
+# Usage: fuzz/run.sh WORK_DIR [libFuzzer options...]   e.g. -runs=1000000 or -max_total_time=20
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+work=${1:?work folder}
+shift
+mkdir -p "$work/corpus"
+flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$src/src")
+clang++ "${flags[@]}" "$src/fuzz/ogg_fuzz.cpp" "$src/src/content/ogg.cpp" -o "$work/ogg_fuzz" \
+    $(pkg-config --cflags --libs allegro vorbisfile)
+# Seeds: mono and stereo, short and chained, so that mutations start from real pages.
+if [ -z "$(ls -A "$work/corpus")" ]; then
+    for spec in "8000 1 0.05" "22050 2 0.1" "44100 1 0.3"; do
+        read -r rate channels seconds <<< "$spec"
+        sox -n -r "$rate" -c "$channels" -b 16 "$work/seed.wav" synth "$seconds" sine 440 2>/dev/null
+        oggenc -Q -q 0 -o "$work/corpus/seed_${rate}_$channels.ogg" "$work/seed.wav"
+    done
+    cat "$work/corpus/seed_8000_1.ogg" "$work/corpus/seed_8000_1.ogg" > "$work/corpus/chained.ogg"
+fi
+cd "$work"
+export LSAN_OPTIONS=suppressions=$src/fuzz/lsan.supp
+exec ./ogg_fuzz -max_len=16384 -rss_limit_mb=1024 "$@" corpus
