@@ -20,5 +20,5 @@ if [ -z "$(ls -A "$work/corpus")" ]; then
     cat "$work/corpus/seed_8000_1.ogg" "$work/corpus/seed_8000_1.ogg" > "$work/corpus/chained.ogg"
 fi
 cd "$work"
-export LSAN_OPTIONS=suppressions=$src/fuzz/lsan.supp
+export LSAN_OPTIONS=suppressions=$src/fuzz/lsan.supp:print_suppressions=0
 exec ./ogg_fuzz -max_len=16384 -rss_limit_mb=1024 "$@" corpus

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What a player hears, captured without a sound card: ALSA's file plugin writes everything the game
 # plays into a WAV file that sox then measures. The menu and the game play their music; with the
-# music off, a jump is heard within a few ticks of the key; with the Sound volume at 0 as well, a
-# game is silent.
+# music off, a jump is heard within a few ticks of the key; a character datafile brings its own
+# sounds and music; with the Sound volume at 0 as well, a game is silent.
 . "$(dirname "$0")/lib.sh"
-SET_VOLUMES=$(dirname "$2")/set_volumes
+SET_OPTIONS=$(dirname "$2")/set_options
 e2e_start
 game=$E2E_DIR/game
 cat > "$E2E_DIR/alsa.conf" <<'EOF'
@@ -32,11 +32,12 @@ rms() { sox --ignore-length "$CAPTURE_WAV" -n remix 1,2 trim "$1" "$2" stat 2>&1
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
 
-# One run with the given volumes: menu, a game, a jump after the greeting, leave with ESC.
+# One run with the given volumes (and character): menu, a game, a jump after the greeting, leave with ESC.
 # Sets MENU_AT, GAME_AT, JUMP_AT: capture seconds when the menu showed, the game started, the jump key went down.
 run_game() {
-    (cd "$game" && "$SET_VOLUMES" "$1" "$2") || e2e_fail "could not write tower.cfg"
-    export CAPTURE_WAV=$E2E_DIR/capture_$1_$2.wav
+    (cd "$game" && "$SET_OPTIONS" "$@") || e2e_fail "could not write tower.cfg"
+    local all="$*"
+    export CAPTURE_WAV=$E2E_DIR/capture_${all// /_}.wav
     e2e_run
     e2e_wait_menu
     MENU_AT=$(captured_seconds)
@@ -77,8 +78,18 @@ after=$(rms "$JUMP_AT" 0.2)
 above 0.002 "$before" || e2e_fail "not quiet before the jump (RMS $before)"
 above "$after" 0.01 || e2e_fail "jump not heard within 0.2 s of the key (RMS $after)"
 
+# Pimsa brings her sounds and music in her datafile: her music plays instead of the game's.
+run_game 150 150 pimsa_the_hopkin
+for line in "  loading from datafile" "    loading jump lo" "    loading yo" "    loading bg music" \
+            "    destroying bg music"; do
+    e2e_log | grep -qxF -- "$line" || e2e_fail "missing log line: $line"
+done
+e2e_log | grep -qF "***" && e2e_fail "a sound of Pimsa failed to load"
+pimsa=$(rms "$(plus "$GAME_AT" 1.5)" 1)
+above "$pimsa" 0.01 || e2e_fail "Pimsa's music not heard (RMS $pimsa)"
+
 # Sound and music off: the same game is silent from start to end.
 run_game 0 0
 peak=$(sox --ignore-length "$CAPTURE_WAV" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
 above 0.0001 "$peak" || e2e_fail "sound with every volume at 0 (peak $peak)"
-echo "menu $menu, game $ingame, before jump $before, after jump $after, silent peak $peak"
+echo "menu $menu, game $ingame, Pimsa $pimsa, before jump $before, after jump $after, silent peak $peak"

@@ -1,8 +1,9 @@
-// Generates the game's data set: data/data.dat, data/sfx13.dat and the default character.
-// Usage: krestal_datagen graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD
+// Generates the game's data set: data/data.dat, data/sfx13.dat, the default character and Pimsa.
+// Usage: krestal_datagen graphics|sounds|hopkin GAME_DIR WORK_DIR DAT_TOOL PASSWORD
 #include "character.h"
 #include "fonts.h"
 #include "glyphs.h"
+#include "hopkin.h"
 #include "pack.h"
 #include "paint.h"
 #include "pictures.h"
@@ -82,12 +83,20 @@ bool sounds(const Args& a)
          sounds_character(folder, a.work_dir);
 }
 
+// The second character: one datafile with its frames, palette, sounds and music.
+bool hopkin(const Args& a)
+{
+  std::string folder = a.game_dir + "/characters/" + HOPKIN_NAME;
+  make_dir(folder);
+  return hopkin_write(folder, a.work_dir, a.dat_tool);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   if (argc != 6) {
-    std::fprintf(stderr, "usage: %s graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD\n", argv[0]);
+    std::fprintf(stderr, "usage: %s graphics|sounds|hopkin GAME_DIR WORK_DIR DAT_TOOL PASSWORD\n", argv[0]);
     return 2;
   }
   Args a{argv[1], argv[2], argv[3], argv[4], argv[5]};
@@ -95,7 +104,7 @@ int main(int argc, char** argv)
   make_dir(a.game_dir);
   make_dir(a.game_dir + "/data");
   make_dir(a.work_dir);
-  bool ok = a.mode == "graphics" ? graphics(a) : a.mode == "sounds" ? sounds(a) : false;
+  bool ok = a.mode == "graphics" ? graphics(a) : a.mode == "sounds" ? sounds(a) : a.mode == "hopkin" ? hopkin(a) : false;
   if (!ok) std::fprintf(stderr, "datagen: %s failed\n", a.mode.c_str());
   return ok ? 0 : 1;
 }

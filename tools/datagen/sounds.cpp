@@ -67,6 +67,29 @@ const CharacterSound CHARACTER_SOUNDS[7] = {
   {"jumphi.wav", {nullptr, nullptr, 0, 0, nullptr}, "jumphi"},
 };
 
+// Pimsa's sounds in datafile order (16..23). Ready samples ("SAMP") and Ogg files ("DATA") alternate
+// so that both kinds of sound object are used by real content.
+struct HopkinSound {
+  const char* stem;
+  Speech speech;
+  const char* effect; // synthesised instead when set
+  const char* type;
+};
+
+const char* const CROAK = "pitch -250 overdrive 4 gain -n -1";
+
+const HopkinSound HOPKIN_SOUNDS[8] = {
+  {"pimsa_jumplo", {nullptr, nullptr, 0, 0, nullptr}, "springlo", "SAMP"},
+  {"pimsa_jumpmed", {nullptr, nullptr, 0, 0, nullptr}, "springmed", "DATA"},
+  {"pimsa_jumphi", {nullptr, nullptr, 0, 0, nullptr}, "springhi", "SAMP"},
+  {"pimsa_greeting", {"Ribbit! Up we go!", "en+m2", 30, 150, CROAK}, nullptr, "DATA"},
+  {"pimsa_pause", {"Huh? A little rest?", "en+m2", 35, 140, CROAK}, nullptr, "SAMP"},
+  {"pimsa_death", {"Nooo-oo-oo!", "en+m2", 45, 110, "pitch -250 bend 0.2,-700,0.9 overdrive 4 gain -n -1"}, nullptr,
+   "DATA"},
+  {"pimsa_edge", {"Careful, careful!", "en+m2", 40, 190, CROAK}, nullptr, "DATA"},
+  {"pimsa_music", {nullptr, nullptr, 0, 0, nullptr}, "music", "DATA"},
+};
+
 // Speaks into raw.wav, then runs the effects (repeatable noise, no dither) into out at 22050 Hz mono.
 bool speak(const Speech& s, const std::string& raw, const std::string& out)
 {
@@ -120,6 +143,21 @@ bool sounds_character(const std::string& folder, const std::string& work_dir)
     bool ok = s.effect ? synth_write_wav(path, synth_effect(s.effect), 0.7f)
                        : speak(s.speech, work_dir + "/gorvin_" + s.file, path);
     if (!ok) return false;
+  }
+  return true;
+}
+
+bool sounds_hopkin(const std::string& work_dir, std::vector<PackItem>& items)
+{
+  for (const HopkinSound& s : HOPKIN_SOUNDS) {
+    std::string wav = work_dir + "/" + s.stem + ".wav", ogg = work_dir + "/" + s.stem + ".ogg";
+    bool music = std::string(s.stem) == "pimsa_music";
+    bool ok = s.effect ? synth_write_wav(wav, music ? synth_hopkin_music() : synth_effect(s.effect), 0.7f)
+                       : speak(s.speech, work_dir + "/" + s.stem + "_raw.wav", wav);
+    bool as_ogg = std::string(s.type) == "DATA";
+    if (ok && as_ogg) ok = pack_run("oggenc -Q -q 2 --serial 1 -o " + pack_quote(ogg) + " " + pack_quote(wav));
+    if (!ok) return false;
+    items.push_back({as_ogg ? ogg : wav, s.type});
   }
   return true;
 }

@@ -107,6 +107,50 @@ Wave jump(double hz, double len)
   return w;
 }
 
+// A springy hop: a sine that bends up with a wobble, and a soft click at take-off.
+Wave spring(double hz, double len)
+{
+  Wave w = seconds(len);
+  size_t n = w.size();
+  double phase = 0;
+  for (size_t i = 0; i < n; i++) {
+    double t = static_cast<double>(i) / SYNTH_RATE;
+    double f = hz * std::pow(3.0, t / len) * (1 + 0.06 * std::sin(2 * M_PI * 28 * t));
+    phase += f / SYNTH_RATE;
+    double env = std::min(1.0, t * 300) * std::exp(-t * 5) * std::min(1.0, (len - t) * 100);
+    w[i] += static_cast<float>(std::sin(2 * M_PI * phase) * 0.8 * env);
+  }
+  noise_hit(w, 0, 0.02, 0.3f, 150, 0.6, false);
+  return w;
+}
+
+// Pimsa's loop at 112 bpm over D, B minor, G, A: marimba melody, plucked bass, brushes.
+Wave hopkin_loop()
+{
+  const double beat = 60.0 / 112.0;
+  const int roots[4] = {62, 59, 55, 57};
+  const int thirds[4] = {4, 3, 4, 4};
+  const int melody[32] = {74, 78, 81, 78, 76, 74, 71, 74, 71, 74, 78, 74, 73, 71, 66, 69,
+                          67, 71, 74, 79, 78, 76, 74, 71, 69, 73, 76, 81, 79, 76, 73, 69};
+  Wave w = seconds(beat * 16);
+  for (int bar = 0; bar < 4; bar++) {
+    double b0 = bar * 4 * beat;
+    int r = roots[bar];
+    for (int q = 0; q < 4; q++) {
+      note(w, b0 + q * beat, beat * 0.4, midi_hz(r - 24 + (q % 2 ? 7 : 0)), Osc::TRIANGLE, 0.55f, 7, true);
+      noise_hit(w, b0 + q * beat + beat / 2, 0.09, q % 2 ? 0.22f : 0.12f, 35, 0.35, true);
+    }
+    for (int e = 0; e < 8; e++) {
+      double at = b0 + e * beat / 2 + (e % 2 ? beat * 0.08 : 0.0); // a light swing
+      note(w, at, beat * 0.45, midi_hz(melody[bar * 8 + e]), Osc::SINE, 0.32f, 11, true);
+      note(w, at, beat * 0.2, midi_hz(melody[bar * 8 + e] + 12), Osc::SINE, 0.06f, 30, true);
+    }
+    for (int iv : {0, thirds[bar], 7})
+      note(w, b0 + beat, beat * 0.3, midi_hz(r + iv), Osc::TRIANGLE, 0.1f, 12, true);
+  }
+  return w;
+}
+
 // Chords of the game loop: A minor, F, C, G, two bars each; bass, arpeggio and drums at 140 bpm.
 Wave game_loop()
 {
@@ -200,6 +244,12 @@ Wave synth_effect(const std::string& name)
     return jump(300, 0.2);
   } else if (name == "jumphi") {
     return jump(400, 0.28);
+  } else if (name == "springlo") {
+    return spring(180, 0.18);
+  } else if (name == "springmed") {
+    return spring(240, 0.24);
+  } else if (name == "springhi") {
+    return spring(320, 0.32);
   }
   return w;
 }
@@ -214,4 +264,10 @@ Wave synth_menu_music()
 {
   noise_state = 9;
   return menu_loop();
+}
+
+Wave synth_hopkin_music()
+{
+  noise_state = 11;
+  return hopkin_loop();
 }
