@@ -131,7 +131,7 @@ OggDecoder* ogg_open_file(FILE* f)
     if (!d) return nullptr;
     long at = std::ftell(f);
     if (at >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
-        d->mem_size = static_cast<int32_t>(std::min<long>(std::ftell(f), INT32_MAX));
+        d->mem_size = static_cast<int32_t>(std::clamp<long>(std::ftell(f), 0, INT32_MAX));
         std::fseek(f, at, SEEK_SET);
     }
     // On failure vorbisfile leaves the file open: it stays the caller's.
