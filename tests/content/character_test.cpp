@@ -42,7 +42,8 @@ protected:
     // the given objects: "BMP" (an 8-bit frame of 3x(4 + k)), "WIDE" (a frame 5000 pixels wide),
     // "DEPTH1" (a frame whose header claims a depth of 1 bit), "HUGE" (a frame whose header claims
     // 4096x4096 pixels of 32 bits), "DATA" (a few raw bytes), "END" (raw bytes whose type is the
-    // end marker of Allegro's type table) or "FILE" (a nested datafile).
+    // end marker of Allegro's type table), "FILE" (a nested datafile), "SAMP" (a sample of 100
+    // bytes) or "LIAR" (that sample with a length field one longer than its data).
     void make_datafile_character(const std::vector<std::string>& objects, const std::string& dat_flags = "")
     {
         make_character("d", "[datafile] d.dat\n");
@@ -60,6 +61,9 @@ protected:
                 save_bitmap(("characters/d/" + file + ".pcx").c_str(), b, pal);
                 destroy_bitmap(b);
                 cmd += " && " + dat + "-t BMP -bpp 8 d.dat " + file + ".pcx";
+            } else if (kind == "SAMP" || kind == "LIAR") {
+                write_text("characters/d/" + file + ".wav", wav_of_100_bytes());
+                cmd += " && " + dat + "-t SAMP d.dat " + file + ".wav";
             } else if (kind == "FILE") {
                 cmd += " && " + dat + "-t PAL " + file + ".dat palette.pcx && " + dat + "d.dat " + file + ".dat";
             } else {
@@ -72,20 +76,34 @@ protected:
         patch_objects(objects);
     }
 
-    // Rewrites the depth and size fields of the "DEPTH1" and "HUGE" frames and the type of the "END"
-    // objects of an uncompressed d.dat.
+    // 8-bit mono WAV of 100 samples.
+    static std::string wav_of_100_bytes()
+    {
+        auto le = [](unsigned long v, int bytes) {
+            std::string out;
+            for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+            return out;
+        };
+        std::string data(100, '\x80');
+        return "RIFF" + le(36 + data.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(11025, 4) +
+               le(11025, 4) + le(1, 2) + le(8, 2) + "data" + le(data.size(), 4) + data;
+    }
+
+    // Rewrites the depth and size fields of the "DEPTH1" and "HUGE" frames, the type of the "END"
+    // objects and the length of the "LIAR" samples of an uncompressed d.dat.
     static void patch_objects(const std::vector<std::string>& objects)
     {
-        const std::vector<std::string> patched = {"DEPTH1", "HUGE", "END"};
+        const std::vector<std::string> patched = {"DEPTH1", "HUGE", "END", "LIAR"};
         if (std::find_first_of(objects.begin(), objects.end(), patched.begin(), patched.end()) == objects.end()) return;
         const std::string path = "characters/d/d.dat";
         std::vector<unsigned char> bytes = raw_bytes(path);
-        size_t frame_at = 0, data_at = 0;
+        size_t frame_at = 0, data_at = 0, sample_at = 0;
         for (const std::string& kind : objects) {
             const bool frame = kind == "BMP" || kind == "WIDE" || kind == "DEPTH1" || kind == "HUGE";
-            const std::string tag = frame ? "BMP " : kind == "DATA" || kind == "END" ? "DATA" : "";
+            const bool sample = kind == "SAMP" || kind == "LIAR";
+            const std::string tag = frame ? "BMP " : sample ? "SAMP" : kind == "DATA" || kind == "END" ? "DATA" : "";
             if (tag.empty()) continue;
-            size_t& at = frame ? frame_at : data_at;
+            size_t& at = frame ? frame_at : sample ? sample_at : data_at;
             at = std::search(bytes.begin() + at, bytes.end(), tag.begin(), tag.end()) - bytes.begin();
             ASSERT_LT(at + 18, bytes.size());
             unsigned char* header = &bytes[at + 12]; // after the type and the chunk's two sizes
@@ -95,6 +113,7 @@ protected:
                 std::copy(huge, huge + 6, header);
             }
             if (kind == "END") std::fill(&bytes[at], &bytes[at + 4], 0xff); // the list's end marker as a type
+            if (kind == "LIAR") header[7] = 101;                              // bits, frequency, then the length
             at += tag.size();
         }
         write_text(path, std::string(bytes.begin(), bytes.end()));
@@ -136,6 +155,7 @@ TEST(CharacterGrammar, FindKeyAndCutValue)
 TEST_F(CharacterTest, DefinitionValueIsTheFirstLineInItsFirstColumn)
 {
     const std::string long_tail(CHARACTER_LINE_MAX, 'x');
+    const std::string kept(CHARACTER_LINE_MAX - 9, 'v'); // what counts of a line after "[frames] "
     struct Case {
         std::string definition;
         const char* value; // null: no value
@@ -149,6 +169,8 @@ TEST_F(CharacterTest, DefinitionValueIsTheFirstLineInItsFirstColumn)
         // A line of exactly the limit still ends at its own line feed.
         {long_tail + "\n[frames] next.pcx\n", "next.pcx"},
         {long_tail.substr(1) + "\n[frames] next.pcx", "next.pcx"},
+        // A line one longer than the limit, as long as the line buffer: its last character is dropped.
+        {"[frames] " + kept + "Z\n", kept.c_str()},
         {std::string("junk\0x\n[frames] after.pcx\n", 26), "after.pcx"}, // a stray NUL ends nothing
     };
     for (const Case& c : cases) {
@@ -301,37 +323,9 @@ TEST_F(CharacterTest, ValuesThatLeaveTheFolderOrCannotLoadAreRefused)
     }
 }
 
-TEST_F(CharacterTest, SheetOfAbsurdSizeOrOtherDepthIsRefused)
-{
-    BITMAP* truecolour = create_bitmap_ex(24, row_width(CHARACTER_FRAMES), ROW_HEIGHT);
-    clear_to_color(truecolour, makecol24(10, 20, 30));
-    PALETTE unused;
-    test_palette(unused);
-    make_character("t", "[frames] deep.pcx\n");
-    save_bitmap("characters/t/deep.pcx", truecolour, unused);
-    destroy_bitmap(truecolour);
-    EXPECT_EQ(load_frames("t", 0), 0);
-    expect_single_alert("failed loading: characters/t/deep.pcx", "character will be skipped");
-
-
-    // A PCX header claiming 60000 x 60000 pixels and no picture data worth the name.
-    std::string pcx(128, '\0');
-    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
-    pcx[8] = static_cast<char>(59999 & 0xff), pcx[9] = static_cast<char>(59999 >> 8);
-    pcx[10] = pcx[8], pcx[11] = pcx[9];
-    pcx[65] = 1;
-    make_character("c", "[frames] huge.pcx\n");
-    write_text("characters/c/huge.pcx", pcx + std::string(64, '\x01'));
-    int mode;
-    PALETTE pal;
-    EXPECT_EQ(character_load_preview("c", &mode, pal), nullptr);
-    expect_single_alert("failed loading: characters/c/huge.pcx", "character will be skipped");
-    EXPECT_EQ(load_frames("c", 0), 0);
-    expect_single_alert("failed loading: characters/c/huge.pcx", "character will be skipped");
-}
-
-// An 8-bit sheet as an ILBM file whose plane rows are stored as literal runs of the compressed form.
-std::string lbm_file(BITMAP* sheet, const RGB* pal)
+// An 8-bit sheet as an ILBM file whose plane rows are stored as they are, or as literal runs of the
+// compressed form.
+std::string lbm_file(BITMAP* sheet, const RGB* pal, bool compressed = true)
 {
     auto be = [](std::string& out, unsigned long v, int bytes) {
         for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i));
@@ -343,7 +337,7 @@ std::string lbm_file(BITMAP* sheet, const RGB* pal)
     };
     std::string bmhd;
     be(bmhd, sheet->w, 2), be(bmhd, sheet->h, 2), be(bmhd, 0, 4);
-    bmhd += std::string("\x08\x00\x01\x00", 4); // 8 planes, no mask, compressed
+    bmhd += std::string("\x08\x00", 2) + (compressed ? '\x01' : '\x00') + '\x00'; // 8 planes, no mask
     be(bmhd, 0, 2), be(bmhd, 0x0a0b, 2), be(bmhd, sheet->w, 2), be(bmhd, sheet->h, 2);
     std::string cmap, body;
     for (int i = 0; i < 256; ++i) cmap += {char(pal[i].r * 4), char(pal[i].g * 4), char(pal[i].b * 4)};
@@ -354,7 +348,7 @@ std::string lbm_file(BITMAP* sheet, const RGB* pal)
             for (int x = 0; x < sheet->w; ++x) {
                 if (getpixel(sheet, x, y) >> plane & 1) row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8));
             }
-            body += static_cast<char>(plane_bytes - 1) + row;
+            body += compressed ? static_cast<char>(plane_bytes - 1) + row : row;
         }
     }
     std::string form = "ILBM" + chunk("BMHD", bmhd) + chunk("CMAP", cmap) + chunk("BODY", body);
@@ -382,10 +376,15 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
     save_bitmap("characters/c/sheet.bmp", sheet, pal);
     save_bitmap("characters/c/sheet.tga", sheet, pal);
     write_text("characters/c/sheet.lbm", lbm_file(sheet, pal));
+    write_text("characters/c/raw.lbm", lbm_file(sheet, pal, false));
     destroy_bitmap(sheet);
     ASSERT_EQ(system("cd characters/c && convert sheet.bmp -compress RLE BMP3:rle.bmp && "
                      "convert sheet.tga -compress RLE rle.tga"), 0);
-    for (const char* file : {"sheet.bmp", "rle.bmp", "sheet.tga", "rle.tga", "sheet.lbm"}) {
+    BITMAP* truecolour = create_bitmap_ex(24, row_width(CHARACTER_FRAMES), ROW_HEIGHT);
+    clear_to_color(truecolour, makecol24(10, 20, 30));
+    save_bitmap("characters/c/deep.pcx", truecolour, pal);
+    destroy_bitmap(truecolour);
+    for (const char* file : {"sheet.bmp", "rle.bmp", "sheet.tga", "rle.tga", "sheet.lbm", "raw.lbm"}) {
         SCOPED_TRACE(file);
         make_character("c", std::string("[frames] ") + file + "\n");
         EXPECT_EQ(load_frames("c", 0), 1);
@@ -406,6 +405,10 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
     auto put_le = [](Bytes& b, size_t at, long v, int bytes) {
         for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
     };
+    auto put_be = [](Bytes& b, size_t at, long v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * (3 - i)));
+    };
+    auto be_at = [](const Bytes& b, size_t at) { return long(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]; };
     auto tga_data = [](const Bytes& b) { return 18 + b[0] + le_at(b, 5, 2) * ((b[7] + 7) / 8); };
     const size_t lbm_cmap = 40, lbm_body = 48 + 768;
     struct Case {
@@ -414,6 +417,13 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         std::function<void(Bytes&)> lie;
     };
     const Case cases[] = {
+        {"pcx of another depth", "deep.pcx", [&](Bytes&) {}},
+        {"pcx claiming 60000 x 60000 pixels with no picture data worth the name", "sheet.pcx", [&](Bytes& b) {
+             b.assign(128, 0);
+             b[0] = 10, b[1] = 5, b[2] = 1, b[3] = 8, b[65] = 1;
+             b[8] = b[10] = 59999 & 0xff, b[9] = b[11] = 59999 >> 8;
+             b.insert(b.end(), 64, 1);
+         }},
         {"pcx rows cut short", "sheet.pcx", [&](Bytes& b) { b.resize(128 + 40); }},
         {"bmp rows cut short", "sheet.bmp", [&](Bytes& b) { b.resize(le_at(b, 10, 4) + 100); }},
         {"bmp stored top-down", "sheet.bmp", [&](Bytes& b) { put_le(b, 22, -ROW_HEIGHT, 4); }},
@@ -428,6 +438,17 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         {"lbm chunk past the end", "sheet.lbm", [&](Bytes& b) { put_le(b, lbm_cmap + 4, 0xffffff7f, 4); }},
         {"lbm palette of 300 entries", "sheet.lbm", [&](Bytes& b) { b[lbm_cmap + 6] = 0x03, b[lbm_cmap + 7] = 0x84; }},
         {"lbm run past the row", "sheet.lbm", [&](Bytes& b) { b[lbm_body + 8] = 100; }},
+        {"lbm body cut short", "raw.lbm", [&](Bytes& b) { b.resize(b.size() - 100); }}, // nothing else reads it
+        // The last two rows lie beyond a BODY made shorter, in a chunk of its own whose header reads
+        // as two whole plane rows of runs (10 + 2 and 1 + 11 bytes), so the rows stay aligned.
+        {"lbm rows past the body", "sheet.lbm", [&](Bytes& b) {
+             const long cut = 2 * 8 * 13; // two rows of eight planes: a run header and 12 bytes each
+             const long length = be_at(b, lbm_body + 4);
+             put_be(b, lbm_body + 4, length - cut);
+             const Bytes header = {0xf7, 'J', 0xff, 'K', 0x00, 0x00, 0xf6, 0x00};
+             b.insert(b.begin() + lbm_body + 8 + length - cut, header.begin(), header.end());
+             b.resize(b.size() - cut + be_at(header, 4), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,33 +457,42 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         const std::string name = std::string("lie.") + get_extension(c.source);
         write_text("characters/c/" + name, std::string(bytes.begin(), bytes.end()));
         make_character("c", "[frames] " + name + "\n");
+        int mode;
+        EXPECT_EQ(character_load_preview("c", &mode, pal), nullptr);
+        expect_single_alert("failed loading: characters/c/" + name, "character will be skipped");
         EXPECT_EQ(load_frames("c", 0), 0);
         expect_single_alert("failed loading: characters/c/" + name, "character will be skipped");
     }
 }
 
+// With "-s1" the datafile holds no info object: the palette and the frames are all it has.
 TEST_F(CharacterTest, DatafileGivesPaletteAndFramesWithoutCopies)
 {
-    make_datafile_character(std::vector<std::string>(CHARACTER_FRAMES, "BMP"));
-    int mode = -1;
-    PALETTE pal;
-    BITMAP* preview = character_load_preview("d", &mode, pal);
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(mode, 1);
-    EXPECT_EQ(preview->w, 3);
-    EXPECT_EQ(preview->h, 4);
-    EXPECT_EQ(pal[0].g, 0);
-    destroy_bitmap(preview);
+    for (const char* flags : {"", "-s1"}) {
+        SCOPED_TRACE(flags);
+        ASSERT_EQ(system("rm -rf characters/d"), 0);
+        make_datafile_character(std::vector<std::string>(CHARACTER_FRAMES, "BMP"), flags);
+        int mode = -1;
+        PALETTE pal;
+        BITMAP* preview = character_load_preview("d", &mode, pal);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(mode, 1);
+        EXPECT_EQ(preview->w, 3);
+        EXPECT_EQ(preview->h, 4);
+        EXPECT_EQ(pal[0].g, 0);
+        destroy_bitmap(preview);
 
-    ASSERT_EQ(load_frames("d", 1), 1);
-    ASSERT_NE(character.datafile, nullptr);
-    for (int k = 0; k < CHARACTER_FRAMES; ++k) {
-        EXPECT_EQ(character.frames[k], character.datafile[k + 1].dat) << k;
-        EXPECT_EQ(character.frames[k]->h, 4 + k) << k;
+        ASSERT_EQ(load_frames("d", 1), 1);
+        ASSERT_NE(character.datafile, nullptr);
+        for (int k = 0; k < CHARACTER_FRAMES; ++k) {
+            EXPECT_EQ(character.frames[k], character.datafile[k + 1].dat) << k;
+            EXPECT_EQ(character.frames[k]->h, 4 + k) << k;
+        }
+        EXPECT_EQ(character.palette[0].g, 0);
+        EXPECT_EQ(character.palette[100].r, 25);
+        EXPECT_TRUE(captured_alerts.empty());
+        character_free(character);
     }
-    EXPECT_EQ(character.palette[0].g, 0);
-    EXPECT_EQ(character.palette[100].r, 25);
-    EXPECT_TRUE(captured_alerts.empty());
 }
 
 TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
@@ -477,9 +507,11 @@ TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
     std::vector<std::string> end_marker_type = frames;
     end_marker_type.push_back("END"); // Allegro would call an empty slot of its type table
     claims_too_much[1] = claims_too_much[2] = claims_too_much[3] = "HUGE"; // each alone would pass
+    std::vector<std::string> lying_sample = frames;
+    lying_sample.push_back("LIAR"); // Allegro would read the sample's data on into whatever follows
     const std::vector<std::vector<std::string>> cases = {
         std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"), wrong_type, too_wide, nested, odd_depth, claims_too_much,
-        end_marker_type,
+        end_marker_type, lying_sample,
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -498,7 +530,8 @@ TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
 TEST_F(CharacterTest, DatafileCompressedOrCutShort)
 {
     std::vector<std::string> with_sounds(CHARACTER_FRAMES, "BMP");
-    with_sounds.insert(with_sounds.end(), 3, "DATA");
+    with_sounds.insert(with_sounds.end(), 2, "DATA");
+    with_sounds.push_back("SAMP");
     for (const char* flags : {"-c0", "-c1", "-c2"}) {
         SCOPED_TRACE(flags);
         ASSERT_EQ(system("rm -rf characters/d"), 0);

@@ -114,13 +114,16 @@ TEST_F(LandingTest, StandingOnTheEnds) {
         double x;
         int edge;
         int state;
+        int left = 10, right = 16; // the platform's columns
     };
-    // Extent 158..273: the left foot is x - 11, the right foot x + 11.
+    // Extent 158..273: the left foot is x - 11, the right foot x + 11. A full-width floor cannot be
+    // walked off, even against the walls.
     const Case cases[] = {
         {200.0, 0, 0}, {262.0, 0, 0}, {263.0, 1, 0}, {284.0, 1, 0}, {285.0, 0, 3},
-        {147.0, 2, 0}, {146.0, 0, 3},
+        {147.0, 2, 0}, {146.0, 0, 3}, {85.0, 0, 0, 0, 40}, {555.0, 0, 0, 0, 40},
     };
     for (const Case& c : cases) {
+        t.rows[2] = Floor{0, c.left, c.right, 6, 0, 0};
         p.x = c.x;
         p.y = 431.0;
         p.jump_state = 0;
@@ -145,16 +148,4 @@ TEST_F(LandingTest, NoPlatformNearKeepsTheEdgeAndDrops) {
     p.jump_state = 1;
     land_check(p, t, 200, 290);
     EXPECT_EQ(p.jump_state, 1);
-}
-
-TEST_F(LandingTest, FullWidthFloorsCannotBeWalkedOff) {
-    t.rows[2] = Floor{0, 0, 40, 1, 0, 0};
-    for (double x : {85.0, 555.0}) {
-        p.x = x;
-        p.y = 431.0;
-        p.jump_state = 0;
-        land_check(p, t, static_cast<int>(x), 431);
-        EXPECT_EQ(p.jump_state, 0);
-        EXPECT_EQ(p.edge, 0);
-    }
 }

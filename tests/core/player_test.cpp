@@ -121,17 +121,18 @@ TEST_F(PlayerTest, TakeOffSpeedPicksSpinAndSound) {
 }
 
 TEST_F(PlayerTest, WallsFrictionAndTheLowestY) {
-    p.x = 550.0;
-    p.vx = 12.2;
-    player_move(p);
-    EXPECT_EQ(p.x, 555.0);
-    EXPECT_NEAR(p.vx, -10.98, 1e-12);
-
-    p.x = 90.0;
-    p.vx = -12.2;
-    player_move(p);
-    EXPECT_EQ(p.x, 85.0);
-    EXPECT_NEAR(p.vx, 10.98, 1e-12);
+    struct Wall {
+        double x, vx;
+        double x_after, vx_after;
+    };
+    const Wall walls[] = {{550.0, 12.2, 555.0, -10.98}, {90.0, -12.2, 85.0, 10.98}};
+    for (const Wall& w : walls) {
+        p.x = w.x;
+        p.vx = w.vx;
+        player_move(p);
+        EXPECT_EQ(p.x, w.x_after);
+        EXPECT_NEAR(p.vx, w.vx_after, 1e-12);
+    }
 
     p.vx = 1.0;
     for (int t = 0; t < 100; ++t) player_input(p, controls, 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -86,15 +87,23 @@ TEST_F(CueTest, FrequencyAndPan) {
     for (const Case& c : cases) {
         play_state.ff_speed = c.ff_speed;
         play_state.ff_floor = c.ff_floor;
-        for (int i = 0; i < 200; ++i) {
+        // Each random pitch is 900 + (the next value mod 400): every draw matches its value, and
+        // over many draws the pitches reach both ends of 900..1299.
+        int lowest = 1 << 30, highest = 0;
+        for (int i = 0; i < 5000; ++i) {
+            const double state = random_state;
+            const int expected = (900 + random_next() % 400) * c.factor;
+            random_state = state;
             played.clear();
             play_cue(CUE_JUMP_HI, true, false);
             ASSERT_EQ(played.size(), 1u);
-            ASSERT_GE(played[0].frequency, 900 * c.factor);
-            ASSERT_LE(played[0].frequency, 1299 * c.factor);
-            ASSERT_EQ(played[0].frequency % c.factor, 0);
+            ASSERT_EQ(played[0].frequency, expected) << "draw " << i;
             ASSERT_EQ(played[0].pan, 128);
+            lowest = std::min(lowest, played[0].frequency);
+            highest = std::max(highest, played[0].frequency);
         }
+        EXPECT_EQ(lowest, 900 * c.factor);
+        EXPECT_EQ(highest, 1299 * c.factor);
         played.clear();
         play_cue(CUE_AIGHT, false, false);
         EXPECT_EQ(played[0].frequency, 1000 * c.factor);

@@ -10,7 +10,9 @@ namespace {
 
 class ReplayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { restart(); }
+    // A fresh recording at the start of a game.
+    void restart() {
         replay_free(current_replay);
         current_replay = replay_create(REPLAY_CAPACITY);
         replay_recording = 1;
@@ -46,10 +48,10 @@ TEST(Replay, CreateSetsTheHeaderAndRefusesSillyCapacities) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::memcmp(r->magic, "KRP130", 6), 0);
     EXPECT_EQ(r->step_count, 10);
-    EXPECT_STREQ(r->player_name, "Gorvin");
-    EXPECT_STREQ(r->date, "no date");
-    EXPECT_EQ(r->player_name[31], 0);
-    EXPECT_EQ(r->date[31], 0);
+    // All 32 bytes of each text are stored: after the text they hold nothing but zeros.
+    const char name[32] = "Gorvin", date[32] = "no date";
+    EXPECT_EQ(std::memcmp(r->player_name, name, sizeof name), 0);
+    EXPECT_EQ(std::memcmp(r->date, date, sizeof date), 0);
     EXPECT_EQ(r->score + r->floor + r->combo + r->rejump + r->seed, 0);
     for (int i = 0; i < 10 + REPLAY_STEP_SPARE; ++i) {
         EXPECT_EQ(r->steps[i].state, 0);
@@ -64,38 +66,42 @@ TEST(Replay, CreateSetsTheHeaderAndRefusesSillyCapacities) {
     replay_free(largest);
 }
 
-TEST_F(ReplayTest, IdleGameRecordsOneRunAndTheClosingStep) {
-    EXPECT_EQ(record(INPUT_JUMP), 0); // the first tick is not recorded and does not steer
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(record(0), 1);
-    p.dead = 1;
-    for (int i = 0; i < 40; ++i) record(INPUT_JUMP); // the death animation does not grow the record
-    EXPECT_EQ(replay_cursor, 0); // saved with cursor + 2 = 2 steps
-    const ReplayStep* s = current_replay->steps;
-    EXPECT_EQ(s[0].state, 0);
-    EXPECT_EQ(s[0].repeat, 199);
-    EXPECT_EQ(s[1].state, INPUT_REPLAY_END);
-    EXPECT_EQ(s[1].repeat, 0);
-    EXPECT_EQ(s[2].state, 0);
-    EXPECT_EQ(s[2].repeat, 0);
-}
-
-TEST_F(ReplayTest, RecordsMaskedRunsAndTheMovementSeesEverything) {
-    const InputBits ticks[] = {0, INPUT_LEFT | INPUT_UP, INPUT_LEFT, INPUT_LEFT | INPUT_PAUSE,
-                               INPUT_RIGHT | INPUT_JUMP | INPUT_DOWN | INPUT_ENTER, 0, 0};
-    for (InputBits b : ticks) {
-        record(b);
-        EXPECT_EQ(controls.bits, b);
-    }
-    p.dead = 1;
-    record(0);
-    record(0);
-    const ReplayStep* s = current_replay->steps;
-    const ReplayStep expected[] = {{INPUT_LEFT, 2}, {INPUT_RIGHT | INPUT_JUMP, 0}, {0, 1},
-                                   {INPUT_REPLAY_END, 0}, {0, 0}};
-    ASSERT_EQ(replay_cursor, 2);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(s[i].state, expected[i].state) << i;
-        EXPECT_EQ(s[i].repeat, expected[i].repeat) << i;
+// The first tick is neither recorded nor steers; the movement sees every polled bit, the record keeps
+// LEFT, RIGHT and JUMP in runs, and the ticks after the death only close it.
+TEST_F(ReplayTest, RecordsMaskedRunsAndTheClosingStep) {
+    struct Case {
+        const char* what;
+        std::vector<InputBits> alive; // one tick each
+        int dead_ticks;
+        InputBits dead_bits;
+        std::vector<ReplayStep> steps; // from step 0, through the closing step and the one after it
+        int32_t cursor;                // saved with cursor + 2 steps
+    };
+    std::vector<InputBits> idle(201, 0);
+    idle[0] = INPUT_JUMP;
+    const Case cases[] = {
+        {"idle game: one run; the death animation does not grow the record", idle, 40, INPUT_JUMP,
+         {{0, 199}, {INPUT_REPLAY_END, 0}, {0, 0}}, 0},
+        {"masked runs",
+         {0, INPUT_LEFT | INPUT_UP, INPUT_LEFT, INPUT_LEFT | INPUT_PAUSE,
+          INPUT_RIGHT | INPUT_JUMP | INPUT_DOWN | INPUT_ENTER, 0, 0},
+         2, 0, {{INPUT_LEFT, 2}, {INPUT_RIGHT | INPUT_JUMP, 0}, {0, 1}, {INPUT_REPLAY_END, 0}, {0, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        for (size_t t = 0; t < c.alive.size(); ++t) {
+            ASSERT_EQ(record(c.alive[t]), t == 0 ? 0 : 1) << t;
+            ASSERT_EQ(controls.bits, c.alive[t]) << t;
+        }
+        p.dead = 1;
+        for (int t = 0; t < c.dead_ticks; ++t) record(c.dead_bits);
+        EXPECT_EQ(replay_cursor, c.cursor);
+        const ReplayStep* s = current_replay->steps;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            EXPECT_EQ(s[i].state, c.steps[i].state) << i;
+            EXPECT_EQ(s[i].repeat, c.steps[i].repeat) << i;
+        }
     }
 }
 

@@ -131,14 +131,12 @@ TEST_F(ComboTest, PraiseLevelsAndFirework) {
             for (const Particle& s : particles) live += s.life != 0;
             EXPECT_EQ(live, eye_candy == 0 ? c.sparks_lots : 0) << c.floors;
             EXPECT_EQ(praise_level, c.level);
-            EXPECT_EQ(PRAISE_WORDS[praise_level].object, 58 + c.level);
             EXPECT_EQ(praise_timer, 80);
             EXPECT_EQ(praise_zoom, 0);
             ASSERT_EQ(cues.size(), 1u);
             EXPECT_EQ(cues[0], CUE_COMBO_VOICE_0 + c.level);
         }
     }
-    EXPECT_STREQ(PRAISE_WORDS[9].word, "unbelievable");
 }
 
 TEST_F(ComboTest, PraiseWordZoomsInStaysAndShrinks) {

@@ -99,28 +99,36 @@ TEST_F(TickTest, SetupSeedsRecordsAndPlacesTheCharacter) {
     EXPECT_EQ(std::memcmp(&tower, &recorded, sizeof tower), 0);
 }
 
-TEST_F(TickTest, StandingStillTheTowerNeverMoves) {
-    for (int t = 0; t < 3000; ++t) run();
-    EXPECT_EQ(tower.scroll, 0);
-    EXPECT_EQ(play_state.hurry_clock, 0);
-    EXPECT_EQ(play_state.hud_clock, 0);
-    EXPECT_EQ(play_state.scroll_speed, -1);
-    EXPECT_EQ(player.y, 431.0);
-    EXPECT_EQ(player.floor, 0);
-    EXPECT_EQ(player.jump_state, 0);
-}
-
-TEST_F(TickTest, OverAHundredPixelsTheTowerMovesEveryOtherTick) {
-    tower.scroll = 112; // phase 0: the ground floor's surface is still at 432
-    run(); // tick 1 is odd: one pixel
-    EXPECT_EQ(play_state.scroll_speed, 0);
-    EXPECT_EQ(tower.scroll, 113);
-    EXPECT_EQ(play_state.hurry_clock, 1);
-    EXPECT_EQ(play_state.hud_clock, 1);
-    for (int t = 0; t < 40; ++t) run();
-    EXPECT_EQ(tower.scroll, 133);
-    EXPECT_EQ(player.y, 452.0); // carried down with its platform
-    EXPECT_EQ(play_state.hurry_clock, 41);
+// Standing on the ground floor the tower never moves; once the view is past 100 pixels it moves by
+// itself, one pixel in every odd tick, carrying the character down with its platform.
+TEST_F(TickTest, TheTowerMovesByItselfOnlyPastAHundredPixels) {
+    struct Case {
+        const char* what;
+        int scroll;       // at the start
+        int ticks;
+        int scroll_after;
+        int speed;
+        int clocks;       // hurry and HUD clock
+        double y;
+    };
+    const Case cases[] = {
+        {"standing still", 0, 3000, 0, -1, 0, 431.0},
+        {"past 100 (phase 0: the ground's surface still at 432), tick 1 is odd", 112, 1, 113, 0, 1, 432.0},
+        {"every other tick", 112, 41, 133, 0, 41, 452.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script_begin_recording(5, 0);
+        tower.scroll = c.scroll;
+        for (int t = 0; t < c.ticks; ++t) run();
+        EXPECT_EQ(tower.scroll, c.scroll_after);
+        EXPECT_EQ(play_state.scroll_speed, c.speed);
+        EXPECT_EQ(play_state.hurry_clock, c.clocks);
+        EXPECT_EQ(play_state.hud_clock, c.clocks);
+        EXPECT_EQ(player.y, c.y);
+        EXPECT_EQ(player.floor, 0);
+        EXPECT_EQ(player.jump_state, 0);
+    }
 }
 
 TEST_F(TickTest, HurryUpsEveryThirtySecondsThenTheClocksRunBack) {
@@ -168,6 +176,32 @@ TEST_F(TickTest, ScrollStepsAddOneRowAtMost) {
         EXPECT_EQ(play_state.tick_scroll, c.step) << c.y << " " << c.scroll;
         EXPECT_EQ(tower.scroll, c.scroll + c.step);
         EXPECT_EQ(tower.rows[TOWER_ROWS - 1].number - top, c.rows_added) << c.y << " " << c.scroll;
+    }
+}
+
+// The climbing push at both edges of every band; the tower has not started to move by itself.
+TEST_F(TickTest, ClimbingPushFollowsTheCharactersHeight) {
+    struct Case {
+        double y; // the character's feet after its move
+        int push;
+    };
+    const double below = 1e-9;
+    const Case cases[] = {
+        {479.0, 0},          {160.0, 0},          {160.0 - below, 1}, {140.0, 1},
+        {140.0 - below, 2},  {120.0, 2},          {120.0 - below, 3}, {100.0, 3},
+        {100.0 - below, 4},  {80.0, 4},           {80.0 - below, 5},  {60.0, 5},
+        {60.0 - below, 6},   {40.0, 6},           {40.0 - below, 8},  {20.0, 8},
+        {20.0 - below, 10},  {0.0, 10},           {0.0 - below, 13},  {-500.0, 13},
+    };
+    for (const Case& c : cases) {
+        script_begin_recording(5, 0);
+        player.y = c.y;
+        player.vy = 0.0; // rising at its peak: the move leaves y where it is
+        player.jump_state = 1;
+        run();
+        EXPECT_EQ(play_state.tick_scroll, c.push) << c.y;
+        EXPECT_EQ(tower.scroll, c.push) << c.y;
+        EXPECT_EQ(player.y, c.y + c.push) << c.y;
     }
 }
 

@@ -60,6 +60,7 @@ protected:
 TEST_F(GameSetup, NewGameRecordsAndLoadsTheCharacterWithItsPalette)
 {
     std::srand(99);
+    clear_to_color(strip_buffer, 0); // no shade at all until the background is built
     ASSERT_EQ(1, setup_game());
     ASSERT_NE(nullptr, current_replay);
     EXPECT_EQ(1, replay_recording);
@@ -68,8 +69,18 @@ TEST_F(GameSetup, NewGameRecordsAndLoadsTheCharacterWithItsPalette)
     for (BITMAP* f : character.frames)
         EXPECT_NE(nullptr, f);
     EXPECT_EQ(0, std::memcmp(game_palette, character.palette, sizeof(PALETTE)));
-    int c = getpixel(strip_buffer, 320, 32);
-    EXPECT_TRUE(c >= 16 && c <= 31);
+    // Built from the brick texture: only background shades, and more than one of them.
+    int shades[256] = {};
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 640; x++)
+            shades[getpixel(strip_buffer, x, y)]++;
+    int used = 0, outside = 0;
+    for (int i = 0; i < 256; i++) {
+        used += shades[i] != 0;
+        outside += (i < 16 || i > 31) ? shades[i] : 0;
+    }
+    EXPECT_EQ(0, outside);
+    EXPECT_GT(used, 2);
     free_game_character();
     EXPECT_EQ(nullptr, character.frames[0]);
 }

@@ -1,6 +1,7 @@
 #include "persist/controls.h"
 
 #include <cstring>
+#include <utility>
 #include <sys/stat.h>
 
 #include "support/temp_dir.h"
@@ -113,25 +114,43 @@ TEST_F(ControlsTest, KeyCodesOutsideTheKeyArrayAreReplaced)
     EXPECT_EQ(c.key_down, KEY_MAX - 1);
 }
 
+// Bytes above 127 are single characters, whatever text format the caller runs in (this test
+// program keeps Allegro's UTF-8): a six-byte sequence must not hang the parser, and a last byte
+// that opens a sequence must not take in whatever follows the file in memory.
 TEST_F(ControlsTest, GamepadFileMapsDirectionsAndButtons)
 {
-    const std::string text = "# my pad\nup = nothing\nleft = Right\nb1=left\nb3 = JUMP\nb32 = down\n"
-                             "b33 = jump\nbogus = up\n[other]\nright = jump\n";
-    write_text("gamepad.txt", text);
-    // The game's own configuration must survive the read.
-    set_config_data("[mine]\nkept = yes\n", 18);
-    ASSERT_EQ(gamepad_map_read("gamepad.txt"), 0);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<int, InputBits>> mapped; // every other input maps to nothing
+    };
+    const Case cases[] = {
+        {"directions and buttons; down, right and b33 give nothing",
+         "# my pad\nup = nothing\nleft = Right\nb1=left\nb3 = JUMP\nb32 = down\nb33 = jump\nbogus = up\n"
+         "[other]\nright = jump\n",
+         {{2, INPUT_RIGHT}, {4, INPUT_LEFT}, {6, INPUT_JUMP}, {35, INPUT_DOWN}}},
+        {"a six-byte sequence as a value, a sequence opened by the last byte",
+         "b1 = jump\nb3 = \xFD\x80\x80\x80\x80\x80\nup = jump\xC0", {{4, INPUT_JUMP}}},
+        {"a six-byte sequence as a key", "b1 = jump\n\xFD\xA8\xA8\xA8\xA8\xA8 = up\nup = jump\xE2", {{4, INPUT_JUMP}}},
+    };
+    const int format = get_uformat();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_text("gamepad.txt", c.text);
+        // The game's own configuration must survive the read.
+        set_config_data("[mine]\nkept = yes\n", 18);
+        ASSERT_EQ(gamepad_map_read("gamepad.txt"), 0);
 
-    int32_t expected[GAMEPAD_MAP_SIZE] = {};
-    expected[2] = INPUT_RIGHT;  // left
-    expected[4] = INPUT_LEFT;   // b1
-    expected[6] = INPUT_JUMP;   // b3
-    expected[35] = INPUT_DOWN;  // b32; down, right and b33 give nothing
-    for (int i = 0; i < GAMEPAD_MAP_SIZE; i++)
-        EXPECT_EQ(gamepad_map[i], expected[i]) << "index " << i;
-    EXPECT_STREQ(get_config_string("mine", "kept", "lost"), "yes");
-    std::vector<unsigned char> after = raw_bytes("gamepad.txt");
-    EXPECT_EQ(std::string(after.begin(), after.end()), text);
+        int32_t expected[GAMEPAD_MAP_SIZE] = {};
+        for (const auto& m : c.mapped)
+            expected[m.first] = m.second;
+        for (int i = 0; i < GAMEPAD_MAP_SIZE; i++)
+            EXPECT_EQ(gamepad_map[i], expected[i]) << "index " << i;
+        EXPECT_STREQ(get_config_string("mine", "kept", "lost"), "yes");
+        std::vector<unsigned char> after = raw_bytes("gamepad.txt");
+        EXPECT_EQ(std::string(after.begin(), after.end()), c.text);
+        EXPECT_EQ(get_uformat(), format);
+    }
 }
 
 TEST_F(ControlsTest, UnreadableGamepadFileLeavesTheMap)
@@ -165,26 +184,6 @@ TEST_F(ControlsTest, UnreadableGamepadFileLeavesTheMap)
         EXPECT_EQ(bits, 0);
 }
 
-// Bytes above 127 are single characters, whatever text format the caller runs in (this test
-// program keeps Allegro's UTF-8): a six-byte sequence must not hang the parser, and a last byte
-// that opens a sequence must not take in whatever follows the file in memory.
-TEST_F(ControlsTest, StrayBytesInTheGamepadFile)
-{
-    const int format = get_uformat();
-    const char* const texts[] = {
-        "b1 = jump\nb3 = \xFD\x80\x80\x80\x80\x80\nup = jump\xC0",
-        "b1 = jump\n\xFD\xA8\xA8\xA8\xA8\xA8 = up\nup = jump\xE2",
-    };
-    for (const char* text : texts) {
-        write_text("gamepad.txt", text);
-        ASSERT_EQ(gamepad_map_read("gamepad.txt"), 0);
-        EXPECT_EQ(gamepad_map[4], INPUT_JUMP); // b1
-        EXPECT_EQ(gamepad_map[6], 0);          // b3
-        EXPECT_EQ(gamepad_map[0], 0);          // up
-        EXPECT_EQ(get_uformat(), format);
-    }
-}
-
 // Without a joystick driver the step only logs itself; the stored joystick switch is kept.
 TEST_F(ControlsTest, NoJoystickLeavesBindingsAndMap)
 {
@@ -198,4 +197,7 @@ TEST_F(ControlsTest, NoJoystickLeavesBindingsAndMap)
     }
     const std::vector<unsigned char> log = raw_bytes("log.txt");
     EXPECT_EQ(std::string(log.begin(), log.end()), "Installing joystick/gamepad\nInstalling joystick/gamepad\n");
+    // The file itself maps: had the step read it, button 1 would give UP.
+    ASSERT_EQ(gamepad_map_read("gamepad.txt"), 0);
+    EXPECT_EQ(gamepad_map[4], INPUT_UP);
 }

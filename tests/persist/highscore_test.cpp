@@ -64,7 +64,12 @@ TEST(HighscoreTable, QualifyInsertAndSort)
         bool qualifies;
         Row expected[HIGHSCORE_PLACES];
     };
+    const Row ceiling[HIGHSCORE_PLACES] = {{"A", 1, 10000000, 0}, {"B", 1, 10000000, 0}, {"C", 1, 10000000, 0},
+                                           {"D", 1, 10000000, 0}, {"E", 1, 10000000, 0}};
     const Case cases[] = {
+        {"keys at the ceiling are never overwritten", HS_FLOOR, {"NEW", 5, 10000000, 0}, true,
+         {ceiling[0], ceiling[1], ceiling[2], ceiling[3], ceiling[4]}, true,
+         {ceiling[0], ceiling[1], ceiling[2], ceiling[3], ceiling[4]}},
         {"tie with the fifth stays at the bottom", HS_SCORE, {"NEW", 119, 1, 1}, false, {}, true,
          {{"KRS", 904, 58, 18}, {"KRS", 695, 47, 15}, {"KRS", 471, 35, 11}, {"KRS", 279, 23, 7}, {"NEW", 119, 1, 1}}},
         {"new best climbs to the top", HS_COMBO, {"TOP", 50, 2, 40}, false, {}, true,
@@ -92,16 +97,7 @@ TEST(HighscoreTable, QualifyInsertAndSort)
     }
 }
 
-TEST(HighscoreTable, KeysAtTheCeilingAreNeverOverwritten)
-{
-    const Row full[HIGHSCORE_PLACES] = {{"A", 1, 10000000, 0}, {"B", 1, 10000000, 0}, {"C", 1, 10000000, 0},
-                                        {"D", 1, 10000000, 0}, {"E", 1, 10000000, 0}};
-    HighscoreTable table;
-    fill(table, full);
-    highscore_insert(&table, "NEW", 5, 10000000, 0, HS_FLOOR);
-    expect_rows(table, full);
-}
-
+// Stored tables carry these hashes: the expected values are fixed numbers, not the formula again.
 TEST(HighscoreTable, HashCoversScoreFloorAndNameOnly)
 {
     HighscoreEntry e{};
@@ -109,24 +105,25 @@ TEST(HighscoreTable, HashCoversScoreFloorAndNameOnly)
     e.score = 7;
     e.floor = 3;
     e.combo = 9;
-    const uint32_t m = HIGHSCORE_HASH_MULTIPLIER;
-    EXPECT_EQ(uint32_t(highscore_entry_hash(&e)), (21u * m + 'A') * m + 'B');
-    const int32_t base = highscore_entry_hash(&e);
+    EXPECT_EQ(highscore_entry_hash(&e), 1999250);
     e.combo = 1234;
-    EXPECT_EQ(highscore_entry_hash(&e), base);
+    EXPECT_EQ(highscore_entry_hash(&e), 1999250);
     e.name[3] = 'Z'; // after the NUL: no meaning
-    EXPECT_EQ(highscore_entry_hash(&e), base);
+    EXPECT_EQ(highscore_entry_hash(&e), 1999250);
     e.name[1] = static_cast<char>(0xC4); // bytes count as signed
-    EXPECT_EQ(uint32_t(highscore_entry_hash(&e)), (21u * m + 'A') * m + uint32_t(-60));
+    EXPECT_EQ(highscore_entry_hash(&e), 1999124);
 }
 
 class HighscoreFileTest : public TempDirTest {
 protected:
-    // Writes the default table uncompressed, so offsets in the file are offsets in the record.
-    static std::vector<unsigned char> stored_defaults()
+    // Writes the default table, changed by `change` when given, uncompressed, so offsets in the file
+    // are offsets in the record.
+    static std::vector<unsigned char> stored_defaults(void (*change)(HighscoreTable&) = nullptr)
     {
         HighscoreTable table;
         highscore_table_reset(&table, "KRS", 1000, 0);
+        if (change)
+            change(table);
         PACKFILE* f = pack_fopen("table.bin", F_WRITE);
         EXPECT_EQ(highscore_table_write(&table, f), 0);
         pack_fclose(f);
@@ -144,9 +141,13 @@ TEST_F(HighscoreFileTest, ReadChecksEveryHash)
         Change change;
         size_t offset; // byte to flip, or the length to cut to
         int expected;
+        void (*written)(HighscoreTable&) = nullptr; // a table written that way, with matching hashes
     };
     const Case cases[] = {
         {"untouched", NONE, 0, 1},
+        // No NUL in the name: its hash stops after 8 bytes and matches, but the name is refused.
+        {"unterminated name", NONE, 0, 0,
+         [](HighscoreTable& t) { std::memcpy(t.entries[2].name, "ABCDEFGH", 8); }},
         {"letter of a name", FLIP, 24 * 2 + 1, 0},
         {"combo only", FLIP, 24 * 3 + 16, 1},
         {"score of the last entry", FLIP, 24 * 4 + 8, 0},
@@ -156,7 +157,7 @@ TEST_F(HighscoreFileTest, ReadChecksEveryHash)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<unsigned char> bytes = good;
+        std::vector<unsigned char> bytes = c.written ? stored_defaults(c.written) : good;
         if (c.change == CUT)
             bytes.resize(c.offset);
         if (c.change == FLIP)
@@ -169,18 +170,4 @@ TEST_F(HighscoreFileTest, ReadChecksEveryHash)
         EXPECT_EQ(highscore_table_read(&table, f), c.expected);
         pack_fclose(f);
     }
-}
-
-TEST_F(HighscoreFileTest, UnterminatedNameIsRefusedEvenWithAMatchingHash)
-{
-    HighscoreTable table;
-    highscore_table_reset(&table, "KRS", 1000, 0);
-    std::memcpy(table.entries[2].name, "ABCDEFGH", 8); // no NUL; the hash stops after 8 bytes
-    PACKFILE* f = pack_fopen("table.bin", F_WRITE);
-    highscore_table_write(&table, f);
-    pack_fclose(f);
-    f = pack_fopen("table.bin", F_READ);
-    HighscoreTable read;
-    EXPECT_EQ(highscore_table_read(&read, f), 0);
-    pack_fclose(f);
 }

@@ -1,5 +1,6 @@
 #include "persist/settings.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
@@ -126,6 +127,52 @@ TEST_F(SettingsFileTest, SavedFileReadsBackIdentically)
     EXPECT_FALSE(exists((path + ".tmp").c_str()));
 }
 
+// tower.cfg as this game writes it, kept in the repository: the checksum and hash constants decide
+// whether every player's stored options and highscores are still taken, so they must never move
+// unnoticed. KRESTAL_WRITE_GOLDEN=1 writes the file again from the records below, on purpose.
+TEST_F(SettingsFileTest, GoldenFileReadsItsValuesAndSavesBackByteForByte)
+{
+    const std::string golden = std::string(KRESTAL_SOURCE_DIR) + "/tests/golden/tower.cfg";
+    if (std::getenv("KRESTAL_WRITE_GOLDEN")) {
+        change_everything();
+        settings_set_path(golden.c_str());
+        ASSERT_EQ(settings_save(), 0);
+        settings_set_path(path.c_str());
+    }
+    const std::vector<unsigned char> stored = raw_bytes(golden);
+    ASSERT_FALSE(stored.empty()) << golden;
+    write_text(path, std::string(stored.begin(), stored.end()));
+    ASSERT_EQ(settings_load(), 1);
+
+    const int32_t slots[] = {options.music_volume, options.sound_volume, options.eye_candy,
+                             options.rejump, options.fullscreen, options.start_floor,
+                             options.max_start_floor, options.reserved};
+    const int32_t expected_slots[] = {75, 250, 2, -1, -1, 3, 5, 7};
+    EXPECT_TRUE(same(slots, expected_slots, sizeof slots));
+    EXPECT_STREQ(options.character, "someone_else");
+    EXPECT_EQ(options.checksum, 502196697);
+    EXPECT_EQ(browser_sort_key, 3);
+    for (HighscoreTable* t : {score_table, floor_table, combo_table}) {
+        const HighscoreEntry& best = t->entries[0];
+        EXPECT_STREQ(best.name, "NEW");
+        EXPECT_EQ(best.score, 5000u);
+        EXPECT_EQ(best.floor, 300u);
+        EXPECT_EQ(best.combo, 30u);
+        EXPECT_EQ(highscore_entry_hash(&best), 1027346612);
+        EXPECT_STREQ(t->entries[1].name, HIGHSCORE_DEFAULT_NAME);
+        EXPECT_EQ(t->entries[1].score, 904u);
+    }
+    EXPECT_EQ(player_controls.use_joystick, -1);
+    EXPECT_EQ(player_controls.key_left, 1);
+    EXPECT_EQ(player_controls.key_jump, 114);
+    EXPECT_EQ(player_controls.key_pause, DEFAULT_KEY_PAUSE);
+    EXPECT_STREQ(last_replay_name, "Ada");
+
+    ASSERT_EQ(settings_save(), 0);
+    EXPECT_EQ(read_content(path), read_content(golden));
+    EXPECT_EQ(raw_bytes(path), stored);
+}
+
 TEST_F(SettingsFileTest, ContentLayout)
 {
     change_everything();
@@ -135,11 +182,11 @@ TEST_F(SettingsFileTest, ContentLayout)
     ASSERT_EQ(c.size(), size_t(SETTINGS_FILE_SIZE));
     EXPECT_EQ(bytes_get_le32(&c[0]), 75u);
     EXPECT_STREQ(reinterpret_cast<const char*>(&c[32]), "someone_else");
-    EXPECT_EQ(int32_t(bytes_get_le32(&c[96])), options_checksum(&options));
+    EXPECT_EQ(int32_t(bytes_get_le32(&c[96])), 502196697); // the golden file's checksum
     EXPECT_EQ(bytes_get_le32(&c[100]), 3u);
     EXPECT_STREQ(reinterpret_cast<const char*>(&c[104]), "NEW"); // score table, best entry
     EXPECT_EQ(bytes_get_le32(&c[104 + 8]), 5000u);
-    EXPECT_EQ(int32_t(bytes_get_le32(&c[104 + 20])), highscore_entry_hash(&score_table->entries[0]));
+    EXPECT_EQ(int32_t(bytes_get_le32(&c[104 + 20])), 1027346612);
     EXPECT_STREQ(reinterpret_cast<const char*>(&c[224]), "NEW");
     EXPECT_STREQ(reinterpret_cast<const char*>(&c[344]), "NEW");
     EXPECT_EQ(int32_t(bytes_get_le32(&c[464])), -1);        // use_joystick
@@ -162,8 +209,14 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
         const char* what;
         std::function<void(Content&)> damage;
         int defaults; // parts expected to hold their defaults afterwards
+        const char* character = nullptr; // expected instead of the saved or default one
+        int32_t sort_key = 0;            // likewise
     };
     const Case cases[] = {
+        {"character name and sort key, which the checksum does not cover", [](Content& c) {
+             std::memcpy(&c[32], "edited", 7);
+             put32(c, 100, 4);
+         }, 0, "edited", 4},
         {"max start floor changed without its checksum", [](Content& c) { put32(c, 24, 9); }, OPTIONS},
         {"a volume out of range with a matching checksum", [](Content& c) {
              Options o = options;
@@ -174,6 +227,12 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
         {"a letter of a stored score name", [](Content& c) { c[104 + 24 * 3] ^= 0x20; }, SCORES},
         {"a floor table hash", [](Content& c) { c[224 + 24 * 4 + 20] ^= 1; }, FLOORS},
         {"a combo table floor", [](Content& c) { c[344 + 12] ^= 1; }, COMBOS},
+        {"a start floor above the highest unlocked with a matching checksum", [](Content& c) {
+             Options o = options;
+             o.start_floor = o.max_start_floor + 1;
+             put32(c, 20, uint32_t(o.start_floor));
+             put32(c, 96, uint32_t(options_checksum(&o)));
+         }, OPTIONS},
         {"cut in the floor table", [](Content& c) { c.resize(300); }, FLOORS | COMBOS | CONTROLS | NAME},
         {"cut in the options", [](Content& c) { c.resize(50); },
          OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME},
@@ -194,7 +253,10 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
         const Snapshot& want_options = (c.defaults & OPTIONS) ? defaults : good;
         EXPECT_EQ(got.options.music_volume, want_options.options.music_volume);
         EXPECT_EQ(got.options.max_start_floor, want_options.options.max_start_floor);
-        EXPECT_STREQ(got.options.character, want_options.options.character);
+        EXPECT_STREQ(got.options.character, c.character ? c.character : want_options.options.character);
+        const int32_t sort_key = c.sort_key ? c.sort_key : want_options.options.replay_sort_key;
+        EXPECT_EQ(got.options.replay_sort_key, sort_key);
+        EXPECT_EQ(browser_sort_key, sort_key);
         for (int t = 0; t < 3; t++) {
             const Snapshot& want = (c.defaults & (SCORES << t)) ? defaults : good;
             EXPECT_TRUE(same(&got.tables[t], &want.tables[t], sizeof got.tables[t])) << "table " << t;
@@ -203,21 +265,6 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
         EXPECT_TRUE(same(&got.controls, &want_controls.controls, sizeof got.controls));
         EXPECT_STREQ(got.name, (c.defaults & NAME) ? "" : "Ada");
     }
-}
-
-TEST_F(SettingsFileTest, NameAndSortKeyAreOutsideTheChecksum)
-{
-    change_everything();
-    ASSERT_EQ(settings_save(), 0);
-    Content c = read_content(path);
-    std::memcpy(&c[32], "edited", 7);
-    put32(c, 100, 4);
-    write_content(path, c);
-    ASSERT_EQ(settings_load(), 1);
-    EXPECT_STREQ(options.character, "edited");
-    EXPECT_EQ(options.music_volume, 75);
-    EXPECT_EQ(options.replay_sort_key, 4);
-    EXPECT_EQ(browser_sort_key, 4);
 }
 
 TEST_F(SettingsFileTest, UnusableStoredValuesAreReplaced)

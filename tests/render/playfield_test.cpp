@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/core_script.h"
 #include "core/landing.h"
 #include "core/particles.h"
 #include "core/scoring.h"
@@ -77,19 +80,18 @@ TEST(PlayFieldPose, FrameFollowsMotion)
 
 TEST(PlayFieldPose, BalancingFramesSitOnTheSupportingFoot)
 {
-    Player p = standing(200.9, 431.5, 0.0);
-    p.edge = 1;
-    CharacterPose left = playfield_pose(p, 0, 0);
-    EXPECT_EQ(189, left.x);
-    EXPECT_EQ(381, left.y);
-    p.edge = 2;
-    CharacterPose right = playfield_pose(p, 0, 0);
-    EXPECT_EQ(174, right.x);
-    EXPECT_EQ(381, right.y);
-    p.edge = 0;
-    CharacterPose plain = playfield_pose(p, 0, 0);
-    EXPECT_EQ(186, plain.x);
-    EXPECT_EQ(380, plain.y);
+    struct Case {
+        int edge;
+        int x, y;
+    };
+    const Case cases[] = {{1, 189, 381}, {2, 174, 381}, {0, 186, 380}};
+    for (const Case& c : cases) {
+        Player p = standing(200.9, 431.5, 0.0);
+        p.edge = c.edge;
+        CharacterPose pose = playfield_pose(p, 0, 0);
+        EXPECT_EQ(c.x, pose.x) << "edge " << c.edge;
+        EXPECT_EQ(c.y, pose.y) << "edge " << c.edge;
+    }
 }
 
 TEST(PlayFieldReplayBar, GrowsWithTheCursorTo116)
@@ -171,6 +173,12 @@ TEST_F(PlayFieldDraw, MeterWinsOverTheLastComboBadgeAndPraiseShows)
     int word = 100 + gd::PRAISE_FIRST + 2;
     EXPECT_EQ(64, count_colour(back_buffer, 0, 0, 639, 479, word));
     EXPECT_EQ(word, getpixel(back_buffer, 316, 352));
+    // Every praise level shows its own word picture.
+    for (int level = 0; level < PRAISE_LEVELS; level++) {
+        praise_level = level;
+        draw_play_field(back_buffer);
+        EXPECT_EQ(word - 2 + level, getpixel(back_buffer, 316, 352)) << "level " << level;
+    }
 }
 
 TEST_F(PlayFieldDraw, ReplayPanelBarRunsFromStartToEnd)
@@ -202,6 +210,27 @@ TEST_F(PlayFieldDraw, RunCycleWrapsWhenFramesAreSkipped)
         int frame = 1 + player.anim;
         EXPECT_EQ(200 + frame, getpixel(back_buffer, 200, 400)) << anim;
     }
+}
+
+// Ticks of a game run from the start with RIGHT held, each drawn as the play loop draws it: the
+// run cycle shows frames 1 to 4 in turn, moving on in every tenth tick of the second.
+TEST_F(PlayFieldDraw, RunCycleAdvancesEveryTenthTick)
+{
+    script_begin_recording(5, 0);
+    player.x = 90.0; // room to run for 60 ticks before the right wall
+    Controls controls{};
+    std::string frames;
+    for (int t = 1; t <= 60; ++t) {
+        tick_run(controls, script_tick_input(INPUT_RIGHT));
+        draw_play_field(back_buffer);
+        int shown = getpixel(back_buffer, static_cast<int>(player.x), static_cast<int>(player.y) - 30) - 200;
+        frames += shown >= 0 && shown <= 9 ? static_cast<char>('0' + shown) : '?';
+    }
+    // The first tick is not steered: the character still stands (frame 9), then it runs.
+    EXPECT_EQ(frames, "9" + std::string(8, '1') + std::string(10, '2') + std::string(10, '3') +
+                          std::string(10, '4') + std::string(10, '1') + std::string(10, '2') + "3");
+    replay_free(current_replay);
+    current_replay = nullptr;
 }
 
 TEST_F(PlayFieldDraw, FunModeOverlayNeedsF2AndShowsTheLandingCheck)

@@ -42,6 +42,34 @@ TEST(Scenery, ShadingDarkensTheCentreMoreThanTheSides)
     EXPECT_EQ(18, getpixel(strip_buffer, 320, 16));
 }
 
+// Strip row r painted 100 + r: the screen row a pixel lands on shows which strip row was drawn there.
+TEST(Scenery, BackgroundMovesOnePixelForEveryTwoClimbed)
+{
+    fake_data::Fixture data;
+    for (int y = 0; y < 64; y++)
+        hline(strip_buffer, 0, y, 639, 100 + y);
+    struct Case {
+        int scroll;
+        int shift; // strip row 0 lands on screen rows shift, shift + 64, ...
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {126, 63}, {127, 63}, {128, 0}, {130, 1}, {1000, 52}};
+    for (const Case& c : cases) {
+        TowerLayout t{};
+        t.scroll = c.scroll;
+        clear_to_color(back_buffer, 1);
+        scenery_draw_background(back_buffer, t);
+        int wrong = 0;
+        for (int y = 0; y < 480; y++) {
+            const int row = ((y - c.shift) % 64 + 64) % 64;
+            for (int x : {60, 320, 579})
+                wrong += getpixel(back_buffer, x, y) != 100 + row;
+            for (int x : {59, 580}) // the walls cover the sides: the strip is not drawn there
+                wrong += getpixel(back_buffer, x, y) != 1;
+        }
+        EXPECT_EQ(0, wrong) << "scroll " << c.scroll;
+    }
+}
+
 TEST(Scenery, WallsRepeatEvery84PixelsClimbed)
 {
     fake_data::Fixture data;

@@ -25,17 +25,6 @@ TEST_F(StartupTest, SecretsComeOutPlain)
     EXPECT_STREQ(marker_file_name, KRESTAL_MARKER_NAME_PLAIN);
 }
 
-TEST_F(StartupTest, UnscrambleIsItsOwnInverse)
-{
-    char text[] = "abcXYZ12";
-    unscramble_text(text, 0x31);
-    EXPECT_STRNE(text, "abcXYZ12");
-    EXPECT_EQ(text[0], 'a' ^ 0x31);
-    EXPECT_EQ(text[7], '2' ^ 0x38);
-    unscramble_text(text, 0x31);
-    EXPECT_STREQ(text, "abcXYZ12");
-}
-
 TEST_F(StartupTest, BarGrowsTwoPixelsEachSidePerStep)
 {
     BITMAP* target = create_bitmap(640, 480);

@@ -1,0 +1,60 @@
+#pragma once
+// Replay files (.krp): a 98-byte little-endian header, then each step as its 4-byte repeat and 1-byte state.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "core/replay.h"
+
+constexpr int REPLAY_HEADER_SIZE = 98;
+constexpr int REPLAY_STEP_SIZE = 5;
+// Offsets of the header fields in the file.
+constexpr int REPLAY_AT_MAGIC = 0;
+constexpr int REPLAY_AT_STEP_COUNT = 6;
+constexpr int REPLAY_AT_NAME = 10;
+constexpr int REPLAY_AT_DATE = 42;
+constexpr int REPLAY_AT_SCORE = 74;
+constexpr int REPLAY_AT_FLOOR = 78;
+constexpr int REPLAY_AT_COMBO = 82;
+constexpr int REPLAY_AT_REJUMP = 86;
+constexpr int REPLAY_AT_SEED = 90;
+constexpr int REPLAY_AT_CHECKSUM = 94;
+// The largest file a record can come from: the most steps replay_create will allocate.
+constexpr long REPLAY_FILE_MAX_BYTES = REPLAY_HEADER_SIZE + long(REPLAY_STEP_SIZE) * REPLAY_MAX_STEPS;
+// The hidden part of a stamped date, the same in every replay (15 characters).
+constexpr char REPLAY_DATE_MARK[] = "Krestal 130 krp";
+
+// Header values replay_peek can read.
+constexpr int REPLAY_PEEK_SCORE = 2;
+constexpr int REPLAY_PEEK_COMBO = 3;
+constexpr int REPLAY_PEEK_FLOOR = 4;
+
+// What replay_peek found at a path.
+enum ReplayPeek {
+    REPLAY_PEEK_VALUE,        // the file starts like a replay; the value was read (its checksum is not checked)
+    REPLAY_PEEK_UNREADABLE,   // no ordinary file could be read there
+    REPLAY_PEEK_NOT_A_REPLAY, // the file does not start with the replay magic
+};
+
+// The validation sum over the header values, name, date and the first step_count steps, in wrapping
+// unsigned 32-bit arithmetic.
+uint32_t replay_checksum(const Replay* replay);
+// Stamps `date` (32 bytes) with the day of `when`: " 5 Nov 2005", NUL, two spaces, REPLAY_DATE_MARK,
+// a space and a NUL; byte 31 keeps its value.
+void replay_stamp_date(char* date, const std::tm& when);
+// The file's bytes for the record's first `step_count` steps with the record's own step_count and checksum.
+std::vector<unsigned char> replay_encode(const Replay* replay);
+// A validated record from a file's bytes, or null: wrong magic, a step count that is negative, larger
+// than the bytes hold or than replay_create allows, a name or date without its NUL, a checksum mismatch,
+// or no memory. Bytes after the last step are ignored.
+Replay* replay_decode(const unsigned char* bytes, std::size_t size);
+// A validated record from an ordinary file at `path`, read once, or null (see replay_decode).
+Replay* replay_load(const char* path);
+// Sets the record's step_count (at most its allocation) and checksum, first stamping today's date or,
+// unstamped, taking the date of a valid replay already at `path`; then writes the file beside it and
+// puts it in place in one rename, so a failed save leaves any old file untouched. 0, or -1 on failure.
+int replay_save(const char* path, Replay* replay, int32_t step_count, int stamp_date);
+// One header value (REPLAY_PEEK_SCORE, _COMBO or _FLOOR; any other `which` gives 0) into *value,
+// without validating the file; a header cut short reads as zeros. Allocates nothing.
+ReplayPeek replay_peek(const char* path, int which, int32_t* value);
