@@ -29,7 +29,8 @@ for _ in $(seq 100); do grep -q "MAIN MENU LOOP" build/game/log.txt 2>/dev/null 
 sleep 1
 SHOT="$PWD/build/krestal-screenshot.png"
 DISPLAY=$DISP import -window root "$SHOT"
-press Escape
+# ESC puts the menu cursor on Exit, ESC again chooses it; the credits end within three seconds.
+press Escape; sleep 0.2; press Escape
 for _ in $(seq 100); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
 kill $PID 2>/dev/null || true
 wait $PID 2>/dev/null && rc=0 || rc=$?

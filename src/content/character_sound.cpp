@@ -11,6 +11,7 @@
 #include "content/sound_file.h"
 #include "persist/options.h"
 #include "shell/files.h"
+#include "shell/folders.h"
 #include "shell/log.h"
 
 namespace {
@@ -75,7 +76,7 @@ bool is_midi(const char* path) { return ustricmp(get_extension(path), "mid") == 
 void load_key(Character& c, const SoundKey& k, const char* value)
 {
     char path[PATH_CHARS];
-    int len = snprintf(path, sizeof path, "characters/%s/%s", c.name, value);
+    int len = snprintf(path, sizeof path, "%s%s", folders_character_dir(c.name).c_str(), value);
     if (len < 0 || len >= PATH_CHARS || !character_value_is_safe(value)) {
         // Sounds come only from inside the character's own folder.
         write_log("   %-12s could not open %s", k.key, path);
@@ -130,7 +131,7 @@ SAMPLE* load_ogg_file(const char* key, const char* path)
 int character_load_sounds(Character& c)
 {
     char path[PATH_CHARS];
-    snprintf(path, sizeof path, "characters/%s/%s.txt", c.name, c.name);
+    snprintf(path, sizeof path, "%s%s.txt", folders_character_dir(c.name).c_str(), c.name);
     FILE* f = file_is_regular(path) ? fopen(path, "r") : nullptr;
     if (!f) return 0;
     int result = 1;

@@ -3,10 +3,13 @@
 
 #include <allegro.h>
 
+#include <string>
+
 #include "content/ogg.h"
 #include "content/sound_file.h"
 #include "core/random.h"
 #include "persist/options.h"
+#include "shell/folders.h"
 #include "shell/log.h"
 #include "shell/startup.h"
 
@@ -113,7 +116,7 @@ void sound_bank_load()
     progress();
     write_log(" loading ogg datafile");
     packfile_password(datafile_password);
-    DATAFILE* dat = load_datafile_callback("data/sfx13.dat", datafile_progress);
+    DATAFILE* dat = load_datafile_callback(folders_data_path("data/sfx13.dat").c_str(), datafile_progress);
     if (dat) {
         write_log(" sfx13.dat loaded");
     } else {
@@ -143,7 +146,8 @@ void play_menu_choose() { play_cue(CUE_MENU_CHOOSE, false, false); }
 void load_bank_wav(SAMPLE** slot, const char* path, BITMAP* surface, int row)
 {
     if (surface) textprintf_ex(surface, font, 0, row, WAV_TEXT_COLOUR, -1, "loading: %s", path);
-    *slot = sound_file_fits(path) ? load_wav(path) : nullptr;
+    std::string file = folders_data_path(path);
+    *slot = sound_file_fits(file.c_str()) ? load_wav(file.c_str()) : nullptr;
     if (!*slot) alert_missing(path);
 }
 

@@ -1,8 +1,5 @@
 #include "game/setup.h"
 
-#include <cstring>
-#include <vector>
-
 #include "content/catalogue.h"
 #include "content/character.h"
 #include "content/character_sound.h"
@@ -11,6 +8,7 @@
 #include "persist/options.h"
 #include "render/scenery.h"
 #include "core/replay.h"
+#include "replay/replay_file.h"
 #include "shell/log.h"
 
 PALETTE game_palette;
@@ -56,16 +54,14 @@ int setup_game()
 void watch_replay(const char* path)
 {
     if (path) {
-        // Replay files are not read yet: a named file counts as one that cannot be loaded.
-        write_log(" cannot load replay %s", path);
+        // Playback consumes the record's repeat counts: every viewing reads the file afresh.
         replay_free(current_replay);
-        current_replay = nullptr;
+        current_replay = replay_load(path);
+        if (!current_replay)
+            write_log(" cannot load replay %s", path);
     }
     if (!current_replay)
         return;
-    // Playback consumes the repeat counts; keep the runs so that the replay can be watched again.
-    Replay* r = current_replay;
-    std::vector<ReplayStep> runs(r->steps, r->steps + r->step_count);
     int start_floor = options.start_floor;
     options.start_floor = 0; // replays do not store the start floor; they show the first graphics set
     if (setup_game()) {
@@ -73,8 +69,6 @@ void watch_replay(const char* path)
         free_game_character();
     }
     options.start_floor = start_floor;
-    if (current_replay == r)
-        std::memcpy(r->steps, runs.data(), runs.size() * sizeof(ReplayStep));
 }
 
 void free_game_character()

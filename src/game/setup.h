@@ -6,7 +6,8 @@ extern PALETTE game_palette; // the running game's colours as loaded; restores w
 
 // Prepares a new game (recording) or the playback of current_replay; 1 when it can start, 0 when not.
 int setup_game();
-// Plays one replay: the file at `path` (later: file replays), or the current replay when `path` is null.
+// Plays one replay: the file at `path`, loaded as the new current replay, or the current replay when
+// `path` is null. Nothing is played when there is then no current replay.
 void watch_replay(const char* path);
 // Releases the character loaded by setup_game.
 void free_game_character();

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What a player hears, captured without a sound card: ALSA's file plugin writes everything the game
 # plays into a WAV file that sox then measures. The menu and the game play their music; with the
-# music off, a jump is heard within a few ticks of the key; a character datafile brings its own
+# music off, the menu's cursor sound and a jump are heard within a few ticks of their keys; a character datafile brings its own
 # sounds and music; with the Sound volume at 0 as well, a game is silent.
 . "$(dirname "$0")/lib.sh"
-SET_OPTIONS=$(dirname "$2")/set_options
+SETTINGS_TOOL=${3:?settings tool}
 e2e_start
 game=$E2E_DIR/game
 cat > "$E2E_DIR/alsa.conf" <<'EOF'
@@ -33,15 +33,25 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
 
 # One run with the given volumes (and character): menu, a game, a jump after the greeting, leave with ESC.
-# Sets MENU_AT, GAME_AT, JUMP_AT: capture seconds when the menu showed, the game started, the jump key went down.
+# Sets MENU_AT, CHANGE_AT, GAME_AT, JUMP_AT: capture seconds when the menu showed, the menu cursor
+# moved, the game started, the jump key went down.
 run_game() {
-    (cd "$game" && "$SET_OPTIONS" "$@") || e2e_fail "could not write tower.cfg"
+    local fields=(sound_volume="$1" music_volume="$2")
+    [ $# -ge 3 ] && fields+=(character="$3")
+    "$SETTINGS_TOOL" "$game/tower.cfg" "${fields[@]}" || e2e_fail "could not write tower.cfg"
     local all="$*"
     export CAPTURE_WAV=$E2E_DIR/capture_${all// /_}.wav
     e2e_run
     e2e_wait_menu
     MENU_AT=$(captured_seconds)
     sleep 1.5
+    xdotool keydown Down
+    CHANGE_AT=$(captured_seconds)
+    sleep 0.15
+    xdotool keyup Down
+    sleep 0.5
+    e2e_hold Up 0.15
+    sleep 0.5
     e2e_hold Return 0.15
     e2e_wait_log " play started"
     GAME_AT=$(captured_seconds)
@@ -57,6 +67,9 @@ run_game() {
     e2e_hold Escape 0.15
     e2e_wait_log " freeing custom data"
     sleep 1
+    # ESC puts the menu cursor on Exit, ESC again chooses it; the credits follow.
+    e2e_hold Escape 0.15
+    sleep 0.3
     e2e_hold Escape 0.15
     e2e_wait_exit
     [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"
@@ -71,8 +84,13 @@ ingame=$(rms "$(plus "$GAME_AT" 1.5)" 1)
 above "$menu" 0.01 || e2e_fail "menu music not heard (RMS $menu)"
 above "$ingame" 0.01 || e2e_fail "game music not heard (RMS $ingame)"
 
-# Music off: quiet before the jump, the jump sound right after the key went down.
+# Music off: the menu's cursor sound when it moves; quiet before the jump, the jump sound right
+# after the key went down.
 run_game 150 0
+menu_quiet=$(rms "$(plus "$CHANGE_AT" -0.5)" 0.45)
+change=$(rms "$CHANGE_AT" 0.2)
+above 0.002 "$menu_quiet" || e2e_fail "the menu is not quiet with the music off (RMS $menu_quiet)"
+above "$change" 0.005 || e2e_fail "the menu's cursor sound not heard (RMS $change)"
 before=$(rms "$(plus "$JUMP_AT" -0.5)" 0.45)
 after=$(rms "$JUMP_AT" 0.2)
 above 0.002 "$before" || e2e_fail "not quiet before the jump (RMS $before)"
@@ -92,4 +110,4 @@ above "$pimsa" 0.01 || e2e_fail "Pimsa's music not heard (RMS $pimsa)"
 run_game 0 0
 peak=$(sox --ignore-length "$CAPTURE_WAV" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
 above 0.0001 "$peak" || e2e_fail "sound with every volume at 0 (peak $peak)"
-echo "menu $menu, game $ingame, Pimsa $pimsa, before jump $before, after jump $after, silent peak $peak"
+echo "menu $menu, cursor $change, game $ingame, Pimsa $pimsa, before jump $before, after jump $after, silent peak $peak"
