@@ -26,11 +26,17 @@ press() { DISPLAY=$DISP xdotool keydown "$1"; sleep 0.15; DISPLAY=$DISP xdotool 
 DISPLAY=$DISP "$GAME" "$@" &
 PID=$!
 for _ in $(seq 100); do grep -q "MAIN MENU LOOP" build/game/log.txt 2>/dev/null && break; sleep 0.1; done
-sleep 1
+# The menu fades in over a second or so; a busy machine takes longer.
+sleep 3
 SHOT="$PWD/build/krestal-screenshot.png"
 DISPLAY=$DISP import -window root "$SHOT"
-# ESC puts the menu cursor on Exit, ESC again chooses it; the credits end within three seconds.
-press Escape; sleep 0.2; press Escape
+# ESC puts the menu cursor on Exit, ESC again chooses it; the credits end within three seconds. The menu
+# takes a key again only after a pause, and a busy machine can miss a press: the pair is sent again
+# until the credits begin.
+for _ in 1 2 3 4 5; do
+  grep -q "Showing credits" build/game/log.txt 2>/dev/null && break
+  press Escape; sleep 1; press Escape; sleep 1
+done
 for _ in $(seq 100); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
 kill $PID 2>/dev/null || true
 wait $PID 2>/dev/null && rc=0 || rc=$?

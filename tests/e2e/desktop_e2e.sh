@@ -26,7 +26,7 @@ done
 # The icon is a picture, not an empty square: many of its 64 rows of ASCII art hold opaque pixels.
 drawn=$(sed -n '/Icon (64 x 64)/,$p' <<<"$props" | grep -c '[^[:space:]]')
 [ "$drawn" -gt 40 ] || e2e_fail "the window icon looks empty ($drawn rows drawn)"
-e2e_key Escape
+e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"
 echo PASS

@@ -91,7 +91,7 @@ play_to_menu_and_out() {
         env DISPLAY="$DISPLAY" "$BIN" ) &
     GAME_PID=$!
     e2e_wait_menu
-    e2e_key Escape
+    e2e_leave
     e2e_wait_exit
     [ "$GAME_RC" = 0 ] || e2e_fail "the installed game exited with $GAME_RC"
 }
