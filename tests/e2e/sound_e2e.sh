@@ -44,14 +44,14 @@ run_game() {
     e2e_run
     e2e_wait_menu
     MENU_AT=$(captured_seconds)
-    sleep 1.5
+    sleep 1.1
     xdotool keydown Down
     CHANGE_AT=$(captured_seconds)
     sleep 0.15
     xdotool keyup Down
-    sleep 0.5
+    sleep 0.3
     e2e_hold Up 0.15
-    sleep 0.5
+    sleep 0.3
     e2e_hold Return 0.15
     e2e_wait_log " play started"
     GAME_AT=$(captured_seconds)
@@ -60,15 +60,18 @@ run_game() {
     JUMP_AT=$(captured_seconds)
     sleep 0.15
     xdotool keyup space
-    sleep 1.5
+    sleep 0.6
     e2e_hold Escape 0.15
     e2e_wait_log "  game paused with esc"
     sleep 0.3
     e2e_hold Escape 0.15
     e2e_wait_log " freeing custom data"
-    sleep 1
-    # ESC puts the menu cursor on Exit, ESC again chooses it; the credits follow.
+    sleep 0.8
+    # ESC puts the menu cursor on Exit, ESC again chooses it; a third cuts the credits short.
     e2e_hold Escape 0.15
+    sleep 0.3
+    e2e_hold Escape 0.15
+    e2e_wait_log "Showing credits"
     sleep 0.3
     e2e_hold Escape 0.15
     e2e_wait_exit
