@@ -42,3 +42,10 @@ kill $PID 2>/dev/null || true
 wait $PID 2>/dev/null && rc=0 || rc=$?
 echo "The game ran on the virtual display and exited with code $rc."
 echo "Screenshot of its window: $SHOT"
+# The replay tool needs no display: a bot's 100-floor game drawn as an animated GIF, half size.
+DEMO="$PWD/build/krestal-demo.gif"
+if build/game/krestal-replay render tests/replays/bot_climb_100.krp -o "$DEMO" --fps 10 >/dev/null; then
+  echo "A recorded game drawn without a display: $DEMO"
+else
+  echo "The replay tool could not draw the recorded game."
+fi

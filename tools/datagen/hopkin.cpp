@@ -4,7 +4,7 @@
 #include "pack.h"
 #include "palette.h"
 #include "paint.h"
-#include "sounds.h"
+#include "hopkin_sounds.h"
 
 #include <cstdio>
 #include <vector>
@@ -129,7 +129,7 @@ bool hopkin_write(const std::string& folder, const std::string& work_dir, const 
 {
   std::vector<PackItem> items;
   std::string note = work_dir + "/pimsa_note.txt";
-  if (!write_frames(work_dir, items) || !sounds_hopkin(work_dir, items) || !write_text(note, NOTE)) return false;
+  if (!write_frames(work_dir, items) || !hopkin_sounds(work_dir, items) || !write_text(note, NOTE)) return false;
   items.push_back({note, "DATA"});
   // Character datafiles are read without a password.
   return pack_datafile(dat_tool, folder + "/pimsa.dat", items, "") &&
