@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include <pthread.h>
+
 #include <string>
 
 #include "content/ogg.h"
@@ -70,15 +72,6 @@ void progress()
 
 void datafile_progress(DATAFILE*) { progress(); }
 
-void load_from_datafile(DATAFILE* dat)
-{
-    write_log("Getting sounds from data file");
-    progress();
-    for (const BankEntry& e : BANK) e.slot(sound_bank) = load_bank_ogg(dat, e.position);
-    write_log("Releasing ogg datafile.");
-    unload_datafile(dat);
-}
-
 // The files go in the order of their screen rows, one line each.
 void load_from_wav_files()
 {
@@ -106,6 +99,74 @@ int object_count_reaches(const DATAFILE* dat, int position)
     for (int i = 0; i <= position; ++i)
         if (dat[i].type == DAT_END) return 0;
     return 1;
+}
+
+
+// One sound taken from a datafile object, with what went wrong; no logging, so that it may run on
+// the decoding thread.
+struct Taken {
+    SAMPLE* sample;
+    const char* failure; // log line format with the position, or null
+};
+
+Taken take_object(DATAFILE* dat, int position)
+{
+    if (!object_count_reaches(dat, position)) return {nullptr, nullptr};
+    DATAFILE& obj = dat[position];
+    if (obj.type == DAT_SAMPLE && obj.dat) {
+        // Taken over: the datafile forgets it, so unloading the datafile leaves it alone.
+        SAMPLE* s = static_cast<SAMPLE*>(obj.dat);
+        obj.dat = nullptr;
+        return {s, nullptr};
+    }
+    // Only raw data is a byte buffer of `size` bytes; pictures, palettes or MIDI are not Ogg files.
+    OggDecoder* d = obj.type == DAT_DATA ? ogg_open_memory(obj.dat, obj.size) : nullptr;
+    if (!d) return {nullptr, "   *** sound %d: failed to create ogg from buffer"};
+    SAMPLE* s = ogg_decode_sample(d);
+    ogg_close(d);
+    return {s, s ? nullptr : "   *** sound %d: failed to create sample from ogg"};
+}
+
+SAMPLE* logged(Taken t, int position)
+{
+    if (t.failure) write_log(t.failure, position);
+    return t.sample;
+}
+
+// The in-game music is by far the longest sound of the bank: a second thread decodes it while this
+// one decodes the others, which nearly halves the start on two cores.
+constexpr int LONGEST_SLOT = 10; // game_music in BANK
+
+struct Worker {
+    DATAFILE* dat;
+    Taken result;
+};
+
+void* decode_longest(void* arg)
+{
+    auto* w = static_cast<Worker*>(arg);
+    w->result = take_object(w->dat, BANK[LONGEST_SLOT].position);
+    return nullptr;
+}
+
+void load_from_datafile(DATAFILE* dat)
+{
+    write_log("Getting sounds from data file");
+    progress();
+    Taken taken[SOUND_BANK_SLOTS] = {};
+    Worker worker{dat, {nullptr, nullptr}};
+    pthread_t thread;
+    const bool threaded = pthread_create(&thread, nullptr, decode_longest, &worker) == 0;
+    for (int i = 0; i < SOUND_BANK_SLOTS; ++i)
+        if (i != LONGEST_SLOT || !threaded) taken[i] = take_object(dat, BANK[i].position);
+    if (threaded) {
+        pthread_join(thread, nullptr);
+        taken[LONGEST_SLOT] = worker.result;
+    }
+    // Filled and logged in the table's order, whichever thread decoded a sound.
+    for (int i = 0; i < SOUND_BANK_SLOTS; ++i) BANK[i].slot(sound_bank) = logged(taken[i], BANK[i].position);
+    write_log("Releasing ogg datafile.");
+    unload_datafile(dat);
 }
 
 } // namespace
@@ -151,27 +212,7 @@ void load_bank_wav(SAMPLE** slot, const char* path, BITMAP* surface, int row)
     if (!*slot) alert_missing(path);
 }
 
-SAMPLE* load_bank_ogg(DATAFILE* dat, int position)
-{
-    if (!object_count_reaches(dat, position)) return nullptr;
-    DATAFILE& obj = dat[position];
-    if (obj.type == DAT_SAMPLE && obj.dat) {
-        // Taken over: the datafile forgets it, so unloading the datafile leaves it alone.
-        SAMPLE* s = static_cast<SAMPLE*>(obj.dat);
-        obj.dat = nullptr;
-        return s;
-    }
-    // Only raw data is a byte buffer of `size` bytes; pictures, palettes or MIDI are not Ogg files.
-    OggDecoder* d = obj.type == DAT_DATA ? ogg_open_memory(obj.dat, obj.size) : nullptr;
-    if (!d) {
-        write_log("   *** sound %d: failed to create ogg from buffer", position);
-        return nullptr;
-    }
-    SAMPLE* s = ogg_decode_sample(d);
-    ogg_close(d);
-    if (!s) write_log("   *** sound %d: failed to create sample from ogg", position);
-    return s;
-}
+SAMPLE* load_bank_ogg(DATAFILE* dat, int position) { return logged(take_object(dat, position), position); }
 
 void sound_bank_play_music(SAMPLE* music)
 {
