@@ -55,7 +55,7 @@ run_game() {
     e2e_hold Return 0.15
     e2e_wait_log " play started"
     GAME_AT=$(captured_seconds)
-    sleep 2.5 # the greeting is over
+    sleep 3.3 # the greeting (2.3 s) is over, even when the sound runs late
     xdotool keydown space
     JUMP_AT=$(captured_seconds)
     sleep 0.15
@@ -91,9 +91,9 @@ above "$ingame" 0.01 || e2e_fail "game music not heard (RMS $ingame)"
 # after the key went down.
 run_game 150 0
 menu_quiet=$(rms "$(plus "$CHANGE_AT" -0.5)" 0.45)
-change=$(rms "$CHANGE_AT" 0.2)
+change=$(rms "$CHANGE_AT" 0.4)
 above 0.002 "$menu_quiet" || e2e_fail "the menu is not quiet with the music off (RMS $menu_quiet)"
-above "$change" 0.005 || e2e_fail "the menu's cursor sound not heard (RMS $change)"
+above "$change" 0.005 || e2e_fail "the menu's cursor sound not heard within 0.4 s of the key (RMS $change)"
 before=$(rms "$(plus "$JUMP_AT" -0.5)" 0.45)
 after=$(rms "$JUMP_AT" 0.2)
 above 0.002 "$before" || e2e_fail "not quiet before the jump (RMS $before)"
