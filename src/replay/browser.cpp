@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "content/sound_bank.h"
@@ -62,6 +64,7 @@ struct Browser {
     int joystick_delay;
     bool done;
     Replay* chosen;         // handed to the caller
+    bool redraw;            // something may look different since the last frame shown
 };
 
 int count_of(const Browser& b) { return int(b.list.entries.size()); }
@@ -84,6 +87,7 @@ void scan(Browser& b)
     replay_list_scan(&b.list, b.directory, browser_sort_key);
     replay_browser_keep_inside(&b.view, count_of(b));
     b.rescan = false;
+    b.redraw = true;
     drop_selected(b);
 }
 
@@ -207,6 +211,7 @@ void read_key(Browser& b)
 {
     if (!keypressed())
         return;
+    b.redraw = true;
     const int scancode = readkey() >> 8;
     if (const int32_t sort_key = replay_browser_sort_key_for(scancode)) {
         browser_sort_key = sort_key;
@@ -239,10 +244,12 @@ void pass(Browser& b)
     load_selected(b);
     read_joystick(b);
     read_key(b);
-    if (b.done)
+    // Nothing on the browser's screen moves by itself: an unchanged frame is not drawn again.
+    if (b.done || !b.redraw)
         return;
     replay_browser_draw(back_buffer, b.selected, b.list, b.view, BROWSER_X, BROWSER_Y);
     present_frame(back_buffer);
+    b.redraw = false;
 }
 
 // --- drawing ---
@@ -321,6 +328,37 @@ void draw_information(BITMAP* t, const Colours& c, const Replay* selected, const
                    y + 350, c.white, -1);
 }
 
+// `path` from the working folder, without "." and ".." and doubled slashes; "/" at the top.
+std::string absolute_path(const char* path)
+{
+    std::string whole = path;
+    if (whole.empty() || whole[0] != '/') {
+        char cwd[2 * REPLAY_DIRECTORY_SIZE];
+        if (getcwd(cwd, sizeof cwd) == nullptr)
+            return std::string();
+        whole = std::string(cwd) + "/" + whole;
+    }
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= whole.size()) {
+        std::size_t end = whole.find('/', at);
+        if (end == std::string::npos)
+            end = whole.size();
+        const std::string part = whole.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts)
+        out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
 } // namespace
 
 void replay_browser_draw(BITMAP* target, const Replay* selected, const ReplayList& list, const BrowserView& view,
@@ -339,7 +377,7 @@ Replay* replay_browser(Controls* controls, char* directory)
 {
     FONT* old_font = font;
     font = gd_font(gd::FONT_SMALL);
-    Browser b{controls, directory, {}, {0, 0, 1}, nullptr, true, true, false, BROWSER_JOYSTICK_START, false, nullptr};
+    Browser b{controls, directory, {}, {0, 0, 1}, nullptr, true, true, false, BROWSER_JOYSTICK_START, false, nullptr, true};
     b.view.visible_rows = std::max(1, BROWSER_LIST_HEIGHT / text_height(font));
     clear_keybuf(); // the key that opened the browser is not one of its own
     while (!b.done && !window_close_requested()) {
@@ -420,22 +458,20 @@ int replay_browser_joystick_step(int* delay, int held)
 
 int replay_browser_enter(char* directory, const char* path)
 {
-    char fixed[2 * REPLAY_DIRECTORY_SIZE];
-    if (std::strlen(path) >= sizeof fixed)
+    const std::string fixed = absolute_path(path);
+    if (fixed.empty() || fixed.size() >= std::size_t(REPLAY_DIRECTORY_SIZE))
         return 0;
-    canonicalize_filename(fixed, path, sizeof fixed);
-    if (fixed[0] == 0 || std::strlen(fixed) >= std::size_t(REPLAY_DIRECTORY_SIZE))
-        return 0;
-    std::strcpy(directory, fixed);
+    std::strcpy(directory, fixed.c_str());
     return 1;
 }
 
 int replay_browser_take_selection(char* directory, const char* selected)
 {
-    char folder[2 * REPLAY_DIRECTORY_SIZE];
-    replace_filename(folder, selected, "", sizeof folder);
-    if (folder[0] == 0 || std::strlen(folder) >= std::size_t(REPLAY_DIRECTORY_SIZE))
+    const char* slash = std::strrchr(selected, '/');
+    if (slash == nullptr || slash - selected + 1 >= REPLAY_DIRECTORY_SIZE)
         return 0;
-    std::strcpy(directory, folder);
+    const std::size_t n = std::size_t(slash - selected) + 1;
+    std::memcpy(directory, selected, n);
+    directory[n] = 0;
     return 1;
 }

@@ -55,8 +55,8 @@ int32_t replay_browser_sort_key_for(int scancode);
 // One pass of the joystick repeat: 1 when a held control acts now. `delay` counts passes to wait.
 int replay_browser_joystick_step(int* delay, int held);
 // `path` made the browsed folder (absolute, without "." and ".."); 0 and `directory` unchanged when
-// the result would not fit REPLAY_DIRECTORY_SIZE bytes.
+// the result would not fit REPLAY_DIRECTORY_SIZE bytes (never cut short: a shorter path names another folder).
 int replay_browser_enter(char* directory, const char* path);
-// The folder part of a path the file selector returned; 0 and `directory` unchanged when it is empty
-// or would not fit.
+// The folder part (up to its last "/") of a path the file selector returned; 0 and `directory`
+// unchanged when it has none or it would not fit.
 int replay_browser_take_selection(char* directory, const char* selected);

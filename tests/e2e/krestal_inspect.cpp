@@ -3,6 +3,10 @@
 //   krestal_inspect cfg FILE       the highscore tables and the highest start floor of a tower.cfg
 //   krestal_inspect cfg-low FILE   writes a tower.cfg whose tables every scoring game enters
 //   krestal_inspect fun-key FILE   writes a replay that unlocks fun mode (its name in lower case)
+//   krestal_inspect relabel FROM TO NAME SCORE COMBO FLOOR [DAY MONTH YEAR]
+//                                  writes the game of replay FROM to a new file TO with another name, header
+//                                  values and date (FROM's date when none is given)
+//   krestal_inspect date FILE      the visible date of a replay file, or "invalid"
 // Settings are loaded and saved as the game does, so run it in a scratch folder (it writes log.txt).
 #include <allegro.h>
 
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "game/end_of_game.h"
 #include "persist/highscore.h"
@@ -30,6 +35,14 @@ int print_replay(const char* path)
                 r->player_name);
     replay_free(r);
     return 0;
+}
+
+int print_date(const char* path)
+{
+    Replay* r = replay_load(path);
+    std::printf("%s\n", r ? r->date : "invalid");
+    replay_free(r);
+    return r ? 0 : 1;
 }
 
 int print_settings()
@@ -63,15 +76,41 @@ int write_fun_key(const char* path)
     return saved == 0 ? 0 : 1;
 }
 
+// The header values are only what a list shows: playing the file still plays the game of FROM.
+int relabel(int argc, char** argv)
+{
+    Replay* r = replay_load(argv[2]);
+    if (!r)
+        return 1;
+    std::snprintf(r->player_name, sizeof r->player_name, "%s", argv[4]);
+    r->score = std::atoi(argv[5]);
+    r->combo = std::atoi(argv[6]);
+    r->floor = std::atoi(argv[7]);
+    if (argc == 11) {
+        std::tm day{};
+        day.tm_mday = std::atoi(argv[8]);
+        day.tm_mon = std::atoi(argv[9]) - 1;
+        day.tm_year = std::atoi(argv[10]) - 1900;
+        replay_stamp_date(r->date, day);
+    }
+    const int saved = replay_save(argv[3], r, r->step_count, 0);
+    replay_free(r);
+    return saved == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    if ((argc == 8 || argc == 11) && std::strcmp(argv[1], "relabel") == 0)
+        return relabel(argc, argv);
     if (argc != 3)
         return 2;
-    install_allegro(SYSTEM_NONE, &errno, atexit);
     if (std::strcmp(argv[1], "krp") == 0)
         return print_replay(argv[2]);
+    if (std::strcmp(argv[1], "date") == 0)
+        return print_date(argv[2]);
     if (std::strcmp(argv[1], "fun-key") == 0)
         return write_fun_key(argv[2]);
     settings_set_path(argv[2]);

@@ -110,9 +110,17 @@ TEST(BrowserFolders, EnteringAndTheFileSelectorKeepTheFolderWithinItsSize)
 
     ASSERT_EQ(replay_browser_enter(directory, "replays/sub"), 1);
     EXPECT_EQ(std::string(directory), std::string(cwd) + "/replays/sub");
-    ASSERT_EQ(replay_browser_enter(directory, "/a/b/sub/.."), 1);
-    EXPECT_EQ(std::string(directory).rfind("/a/b", 0), 0u) << directory;
-    EXPECT_EQ(std::string(directory).find("sub"), std::string::npos) << directory;
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/a/b/sub/..", "/a/b"}, {"/a/./b//c/", "/a/b/c"}, {"/..", "/"}, {"/a/..", "/"}, {"//", "/"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(replay_browser_enter(directory, c.path), 1) << c.path;
+        EXPECT_STREQ(directory, c.expected) << c.path;
+    }
 
     const std::string deep = "/" + std::string(REPLAY_DIRECTORY_SIZE, 'd');
     std::strcpy(directory, "replays");
