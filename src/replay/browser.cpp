@@ -100,6 +100,7 @@ void load_selected(Browser& b)
     if (e && !e->is_directory)
         b.selected = replay_load(e->path.c_str());
     b.reload_selected = false;
+    b.redraw = true;
 }
 
 void key_up(Browser& b)
@@ -160,7 +161,6 @@ int folder_dialog_mouse_b()
 {
     if (window_close_requested() && !keypressed())
         simulate_keypress((KEY_ESC << 8) | 27);
-    idle_one_tick();
     return mouse_b;
 }
 
