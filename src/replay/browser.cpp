@@ -11,6 +11,7 @@
 
 #include "content/sound_bank.h"
 #include "frontend/panels.h"
+#include "frontend/text_entry.h"
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "replay/replay_file.h"
@@ -26,6 +27,10 @@ constexpr char TITLE[] = "SELECT REPLAY";
 constexpr char FOLDER_PROMPT[] = "Select a new directory and press OK.";
 constexpr int FOLDER_DIALOG_SIZE = 400;
 constexpr int QUESTION_SIZE = 400;
+constexpr char RENAME_PROMPT[] = "Enter new name:";
+constexpr int RENAME_FIELD_WIDTH = 340;
+constexpr int RENAME_TEXT_COLOUR = 15;
+constexpr int RENAME_SHADOW_COLOUR = 1;
 
 // Sort-key markers over the legend (object 80), by key.
 struct SortMarker {
@@ -190,10 +195,37 @@ void key_folder(Browser& b)
 
 void key_rename_on(Browser& b) { b.renaming = true; }
 
+void draw_rename_panel(BITMAP* target)
+{
+    stretch_sprite(target, gd_bitmap(gd::PANEL_BACKGROUND), 120, 140, 380, 140);
+    textout_ex(target, gd_font(gd::FONT_TITLE), RENAME_PROMPT, 141, 151, RENAME_SHADOW_COLOUR, -1);
+    textout_ex(target, gd_font(gd::FONT_TITLE), RENAME_PROMPT, 140, 150, -1, -1);
+}
+
+// A new player name inside the file; the file keeps its own name, folder and date. The file is read
+// again so nothing but the name changes, whatever happened to it since it was selected.
+void rename_replay(const char* path, const char* name)
+{
+    Replay* r = replay_load(path);
+    if (r == nullptr)
+        return;
+    std::memset(r->player_name, 0, sizeof r->player_name);
+    std::snprintf(r->player_name, sizeof r->player_name, "%s", name);
+    replay_save(path, r, r->step_count, 0);
+    replay_free(r);
+}
+
 void key_rename(Browser& b)
 {
-    if (!b.renaming || !b.selected || !key[KEY_INSERT])
+    const ReplayListEntry* e = entry_under_cursor(b);
+    if (!b.renaming || !b.selected || !e || !key[KEY_INSERT])
         return;
+    draw_rename_panel(back_buffer);
+    char name[sizeof b.selected->player_name]; // the same limit as the record: 31 characters
+    std::snprintf(name, sizeof name, "%s", b.selected->player_name);
+    if (text_entry(back_buffer, name, sizeof name, RENAME_FIELD_WIDTH, gd_font(gd::FONT_SMALL), 140, 220,
+                   RENAME_TEXT_COLOUR) == TEXT_ENTRY_CONFIRMED)
+        rename_replay(e->path.c_str(), name);
     b.rescan = true;
 }
 
