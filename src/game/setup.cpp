@@ -60,13 +60,20 @@ void watch_replay(const char* path)
     }
     if (!current_replay)
         return;
+    watch_current_replay([] { play_game(); });
+}
+
+int watch_current_replay(const std::function<void()>& play)
+{
     int start_floor = options.start_floor;
     options.start_floor = 0; // replays do not store the start floor; they show the first graphics set
-    if (setup_game()) {
-        play_game();
+    int ready = setup_game();
+    if (ready) {
+        play();
         free_game_character();
     }
     options.start_floor = start_floor;
+    return ready;
 }
 
 void free_game_character()

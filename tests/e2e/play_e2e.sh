@@ -152,7 +152,7 @@ end_with_jump() {
     after_game
 }
 
-# A game that ended is saved as replays/last_game.krp. When it scored it enters the seeded tables: the
+# A game that ended is saved as replays/last_game.krp, and the replay tool confirms it. When it scored it enters the seeded tables: the
 # initials are typed with a step back (q, x, Backspace, z, b gives QZB) and tower.cfg then holds them
 # with the score, floor and combo of the saved replay's header.
 qualified=0
@@ -163,6 +163,9 @@ after_game() {
         e2e_fail "replays/last_game.krp is missing or not a valid replay after game $ended"
     set -- $header # score S floor F combo C steps N name NAME
     [ "${10}" = Gorvin ] || e2e_fail "last_game.krp names its player ${10}"
+    # The game as recorded from the keys plays again, headless, to the end its header claims.
+    "$E2E_DIR/game/krestal-replay" verify "$E2E_DIR/game/replays/last_game.krp" >"$E2E_ARTIFACTS/verify.txt" ||
+        e2e_fail "the replay tool does not confirm game $ended: $(cat "$E2E_ARTIFACTS/verify.txt")"
     if [ "$2" = 0 ]; then
         sleep 1
         [ "$(e2e_log | grep -cxF " player qualified for highscore")" = $qualified ] ||
