@@ -31,6 +31,8 @@ constexpr char RENAME_PROMPT[] = "Enter new name:";
 constexpr int RENAME_FIELD_WIDTH = 340;
 constexpr int RENAME_TEXT_COLOUR = 15;
 constexpr int RENAME_SHADOW_COLOUR = 1;
+// The most of a typed name a replay keeps, the same when a replay is saved after a game.
+constexpr int RENAME_NAME_CHARS = 30;
 
 // Sort-key markers over the legend (object 80), by key.
 struct SortMarker {
@@ -221,8 +223,9 @@ void key_rename(Browser& b)
     if (!b.renaming || !b.selected || !e || !key[KEY_INSERT])
         return;
     draw_rename_panel(back_buffer);
-    char name[sizeof b.selected->player_name]; // the same limit as the record: 31 characters
-    std::snprintf(name, sizeof name, "%s", b.selected->player_name);
+    char name[RENAME_NAME_CHARS + 1];
+    std::strncpy(name, b.selected->player_name, RENAME_NAME_CHARS); // a longer stored name is cut
+    name[RENAME_NAME_CHARS] = 0;
     if (text_entry(back_buffer, name, sizeof name, RENAME_FIELD_WIDTH, gd_font(gd::FONT_SMALL), 140, 220,
                    RENAME_TEXT_COLOUR) == TEXT_ENTRY_CONFIRMED)
         rename_replay(e->path.c_str(), name);
