@@ -35,7 +35,7 @@ clean_exit() {
     [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after $1"
 }
 same_picture() { [ "$(compare -metric AE "$E2E_ARTIFACTS/$1.png" "$E2E_ARTIFACTS/$2.png" null: 2>&1)" = 0 ]; }
-delete_answering() { e2e_key Delete; sleep 0.3; e2e_key "$@"; sleep 0.5; }
+delete_answering() { e2e_key Delete; sleep 0.4; e2e_key "$@"; sleep 0.8; }
 insert_f2() { xdotool keydown Insert; sleep 0.05; e2e_key F2; xdotool keyup Insert; sleep 0.4; }
 
 e2e_run
@@ -48,9 +48,10 @@ e2e_log | grep -qF "Saved replays cannot" && e2e_fail "the placeholder panel sho
 
 # Renaming: F2 does nothing before F12; after it, with INSERT held, the name inside changes.
 e2e_key Down Down Down
-sleep 0.3
+sleep 1
 e2e_shot browser_aaron
 insert_f2
+sleep 0.6
 e2e_shot browser_f2_alone
 same_picture browser_aaron browser_f2_alone || e2e_fail "F2 did something before F12"
 e2e_key F12
