@@ -29,6 +29,9 @@ for program in build-fuzz/fuzz/*_fuzz; do
     for d in "$root/build-fuzz/fuzz/seeds/$target" "$root/fuzz/regressions/$target"; do
         [ -d "$d" ] && inputs+=("$d")
     done
+    # Leaks of the libraries a target calls, listed beside it, are not the target's.
+    supp=$root/fuzz/${target}_lsan.supp
+    [ -f "$supp" ] && export LSAN_OPTIONS=suppressions=$supp || unset LSAN_OPTIONS
     "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$crashes/" \
         "${inputs[@]}" >"$log" 2>&1 || true
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
