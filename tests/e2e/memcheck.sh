@@ -23,7 +23,7 @@ press() { e2e_hold "$1" "${2:-0.8}"; sleep 0.5; }
 
 e2e_wait_log " play started"
 sleep 2
-press Right 4
+press Right 1.5  # a short fast-forward: the replay must not reach its end before the pause
 press space
 e2e_wait_log "  replay paused"
 press space
