@@ -13,6 +13,7 @@
 #include "replay/browser.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ void run_main_menu()
         // A replay named on the command line plays before the menu shows.
         watch_replay(nullptr);
         fade_out(8);
+        // The ESC that ended the replay would otherwise go on to choose Exit once the menu repeats it.
+        while (key[KEY_ESC] && idle_one_tick()) {}
     }
     main_screen_start_music();
     write_log("\nMAIN MENU LOOP");

@@ -37,6 +37,18 @@ rm -f "$game/log.txt"
 GAME_PID=$!
 watch_to_the_end
 
+# ESC held on past the end of a replay does not go on to leave the menu.
+e2e_run "$E2E_DIR/elsewhere/golden.krp"
+e2e_wait_log " play started"
+e2e_hold Escape 2
+e2e_wait_log "  quit from replay"
+e2e_wait_menu
+sleep 1
+log_has "Showing credits" && e2e_fail "a held ESC left the game after its replay"
+e2e_leave
+e2e_wait_exit
+[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after a replay left with ESC"
+
 # Wrong option: its message only, exit code 1, no settings written.
 rm -f "$game/tower.cfg"
 e2e_run "$E2E_DIR/elsewhere/golden.krp" -x
