@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/particles.h"
@@ -161,4 +163,45 @@ inline Replay* script_copy_replay(const Replay& r, int32_t steps) {
     copy->step_count = steps;
     for (int32_t i = 0; i < steps; ++i) own[i] = r.steps[i];
     return copy;
+}
+
+// A golden game kept as text under tests/replays/: its seed, ReJump, results and runs.
+struct ScriptGolden {
+    unsigned srand_seed;
+    int rejump;
+    int seed;
+    int death_tick;
+    int floor;
+    int score;
+    int best_combo;
+    std::vector<ReplayStep> steps;
+};
+
+inline bool script_read_golden(const std::string& path, ScriptGolden& g) {
+    std::ifstream in(path);
+    std::string word;
+    int count = 0;
+    if (!(in >> word >> g.seed >> word >> g.rejump >> word >> g.death_tick >> word >> g.floor >> word >> g.score >>
+          word >> g.best_combo >> word >> count)) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        int state = 0, repeat = 0;
+        if (!(in >> state >> repeat)) return false;
+        g.steps.push_back({static_cast<uint8_t>(state), repeat});
+    }
+    return true;
+}
+
+// The golden game as a record: seed, ReJump, results in the header, and its runs.
+inline Replay* script_golden_replay(const ScriptGolden& g) {
+    Replay* r = replay_create(static_cast<int32_t>(g.steps.size()));
+    if (r == nullptr) return nullptr;
+    r->seed = g.seed;
+    r->rejump = g.rejump;
+    r->score = g.score;
+    r->floor = g.floor;
+    r->combo = g.best_combo;
+    for (size_t i = 0; i < g.steps.size(); ++i) r->steps[i] = g.steps[i];
+    return r;
 }

@@ -381,35 +381,10 @@ TEST(Determinism, RecordedGamePlaysBackIdentically) {
 
 namespace {
 
-struct Golden {
-    unsigned srand_seed;
-    int rejump;
-    int seed;
-    int death_tick;
-    int floor;
-    int score;
-    int best_combo;
-    std::vector<ReplayStep> steps;
-};
+using Golden = ScriptGolden;
 
 std::string golden_path(const char* name) {
     return std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name;
-}
-
-bool read_golden(const std::string& path, Golden& g) {
-    std::ifstream in(path);
-    std::string word;
-    int count = 0;
-    if (!(in >> word >> g.seed >> word >> g.rejump >> word >> g.death_tick >> word >> g.floor >> word >> g.score >>
-          word >> g.best_combo >> word >> count)) {
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        int state = 0, repeat = 0;
-        if (!(in >> state >> repeat)) return false;
-        g.steps.push_back({static_cast<uint8_t>(state), repeat});
-    }
-    return true;
 }
 
 void write_golden(const std::string& path, const Golden& g) {
@@ -443,23 +418,16 @@ TEST(Golden, ReplaysReachTheirRecordedResults) {
         if (std::getenv("KRESTAL_WRITE_GOLDEN")) {
             Golden g = record_golden(game.srand_seed, game.rejump);
             // The death tick as the playback sees it.
-            Replay* r = replay_create(static_cast<int32_t>(g.steps.size()));
-            r->seed = g.seed;
-            r->rejump = g.rejump;
-            for (size_t i = 0; i < g.steps.size(); ++i) r->steps[i] = g.steps[i];
-            script_begin_playback(r);
+            script_begin_playback(script_golden_replay(g));
             Controls c{};
             while (player.dead == 0) tick_run(c, script_tick_input(0));
             g.death_tick = play_state.tick_count;
             write_golden(path, g);
         }
         Golden g{};
-        ASSERT_TRUE(read_golden(path, g)) << path;
-        Replay* r = replay_create(static_cast<int32_t>(g.steps.size()));
+        ASSERT_TRUE(script_read_golden(path, g)) << path;
+        Replay* r = script_golden_replay(g);
         ASSERT_NE(r, nullptr);
-        r->seed = g.seed;
-        r->rejump = g.rejump;
-        for (size_t i = 0; i < g.steps.size(); ++i) r->steps[i] = g.steps[i];
         script_begin_playback(r);
         Controls c{};
         while (player.dead == 0 && play_state.tick_count < 200000) tick_run(c, script_tick_input(0));

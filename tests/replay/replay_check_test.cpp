@@ -1,0 +1,155 @@
+// The replay check: golden replays match, altered ones are caught, the replay is left as it was, and
+// checks from several threads at once give the results of one alone.
+#include "replay/replay_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/core_script.h"
+#include "core/playback.h"
+#include "replay/replay_file.h"
+
+namespace {
+
+std::string replay_path(const std::string& name) { return std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name; }
+
+// The golden games kept as text, also kept as replay files for the tools that read files.
+// KRESTAL_WRITE_GOLDEN=1 writes the files again from the texts.
+const char* const TEXT_GOLDENS[] = {"bot_climb_100", "bot_rejump"};
+
+void write_file_golden(const char* name)
+{
+    ScriptGolden g{};
+    ASSERT_TRUE(script_read_golden(replay_path(std::string(name) + ".txt"), g));
+    Replay* r = script_golden_replay(g);
+    std::tm day{};
+    day.tm_mday = 13;
+    day.tm_mon = 11;
+    day.tm_year = 2026 - 1900;
+    replay_stamp_date(r->date, day);
+    ASSERT_EQ(replay_save(replay_path(std::string(name) + ".krp").c_str(), r, r->step_count, 0), 0);
+    replay_free(r);
+}
+
+Replay* load(const std::string& name)
+{
+    Replay* r = replay_load(replay_path(name).c_str());
+    EXPECT_NE(r, nullptr) << name;
+    return r;
+}
+
+const char* const FILE_GOLDENS[] = {"golden_game.krp", "bot_climb_100.krp", "bot_rejump.krp"};
+
+TEST(ReplayCheck, GoldenReplaysMatchTheirHeaders)
+{
+    if (std::getenv("KRESTAL_WRITE_GOLDEN"))
+        for (const char* name : TEXT_GOLDENS)
+            write_file_golden(name);
+    for (const char* name : FILE_GOLDENS) {
+        Replay* r = load(name);
+        ASSERT_NE(r, nullptr);
+        const std::vector<ReplayStep> before(r->steps, r->steps + r->step_count);
+        current_replay = nullptr;
+        const ReplayCheck c = replay_check(*r);
+        EXPECT_EQ(c.verdict, REPLAY_MATCHES) << name << ": " << replay_verdict_text(c.verdict);
+        EXPECT_EQ(c.score, r->score) << name;
+        EXPECT_EQ(c.floor, r->floor) << name;
+        EXPECT_EQ(c.combo, r->combo) << name;
+        EXPECT_EQ(c.fall_tick, c.end_tick) << name;
+        EXPECT_EQ(c.ticks, c.fall_tick) << name;
+        // Playback consumes run lengths: the check must do that to its own copy only.
+        for (int32_t i = 0; i < r->step_count; i++)
+            ASSERT_EQ(r->steps[i].repeat, before[size_t(i)].repeat) << name << " step " << i;
+        EXPECT_EQ(current_replay, nullptr);
+        replay_free(r);
+    }
+    // The text goldens know the tick of the fall from their own playback.
+    for (const char* name : TEXT_GOLDENS) {
+        ScriptGolden g{};
+        ASSERT_TRUE(script_read_golden(replay_path(std::string(name) + ".txt"), g));
+        Replay* r = load(std::string(name) + ".krp");
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(replay_check(*r).fall_tick, g.death_tick) << name;
+        replay_free(r);
+    }
+}
+
+// A record the check is handed after someone changed it.
+struct Alteration {
+    const char* file;
+    const char* what;
+    void (*change)(Replay& r);
+    ReplayVerdict expected;
+};
+
+int32_t last_run(const Replay& r) { return playback_end_marker(r) - 1; }
+
+const Alteration ALTERATIONS[] = {
+    {"bot_climb_100.krp", "score raised", [](Replay& r) { r.score += 10; }, REPLAY_DIFFERS},
+    {"bot_climb_100.krp", "floor raised", [](Replay& r) { r.floor += 1; }, REPLAY_DIFFERS},
+    {"bot_climb_100.krp", "combo raised", [](Replay& r) { r.combo += 2; }, REPLAY_DIFFERS},
+    {"bot_climb_100.krp", "other seed", [](Replay& r) { r.seed += 1; }, REPLAY_DIFFERS},
+    {"bot_climb_100.krp", "jumps dropped", [](Replay& r) {
+         for (int32_t i = 0; i < r.step_count; i++) r.steps[i].state &= ~INPUT_JUMP;
+     }, REPLAY_DIFFERS},
+    {"bot_climb_100.krp", "recording closes late", [](Replay& r) { r.steps[last_run(r)].repeat += 40; }, REPLAY_FALLS_ELSEWHERE},
+    {"bot_climb_100.krp", "recording closes early", [](Replay& r) { r.steps[last_run(r)].repeat = 0; r.steps[last_run(r) - 1].repeat = 0; },
+     REPLAY_FALLS_ELSEWHERE},
+    {"bot_climb_100.krp", "end marker cleared", [](Replay& r) { r.steps[r.step_count - 1].state = 0; }, REPLAY_NO_END_MARKER},
+    {"bot_climb_100.krp", "endless run", [](Replay& r) { r.steps[1].repeat = 2000000000; }, REPLAY_TOO_LONG},
+};
+
+TEST(ReplayCheck, AlteredReplaysAreCaught)
+{
+    for (const Alteration& a : ALTERATIONS) {
+        Replay* r = load(a.file);
+        ASSERT_NE(r, nullptr);
+        a.change(*r);
+        const ReplayCheck c = replay_check(*r);
+        EXPECT_EQ(c.verdict, a.expected) << a.what << ": " << replay_verdict_text(c.verdict) << ", fall " << c.fall_tick
+                                         << " end " << c.end_tick;
+        replay_free(r);
+    }
+}
+
+// A replay of no input: the character stands on the ground floor, the tower never moves, nobody falls.
+TEST(ReplayCheck, AGameThatNeverEndsStopsWhereTheRunsEnd)
+{
+    Replay* r = replay_create(2);
+    r->steps[0] = {0, 5000};
+    r->steps[1] = {INPUT_REPLAY_END, 0};
+    const ReplayCheck c = replay_check(*r);
+    EXPECT_EQ(c.verdict, REPLAY_FALLS_ELSEWHERE);
+    EXPECT_EQ(c.ticks, 5002);
+    EXPECT_EQ(c.fall_tick, 0);
+    replay_free(r);
+}
+
+TEST(ReplayCheck, ChecksFromSeveralThreadsAgreeWithOneAlone)
+{
+    Replay* a = load("bot_climb_100.krp");
+    Replay* b = load("bot_rejump.krp");
+    ASSERT_TRUE(a && b);
+    const ReplayCheck alone_a = replay_check(*a), alone_b = replay_check(*b);
+    std::vector<ReplayCheck> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); i++)
+        threads.emplace_back([&, i] { seen[i] = replay_check(i % 2 ? *b : *a); });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < seen.size(); i++) {
+        const ReplayCheck& want = i % 2 ? alone_b : alone_a;
+        EXPECT_EQ(seen[i].verdict, REPLAY_MATCHES) << i;
+        EXPECT_EQ(seen[i].score, want.score) << i;
+        EXPECT_EQ(seen[i].fall_tick, want.fall_tick) << i;
+    }
+    replay_free(a);
+    replay_free(b);
+}
+
+} // namespace
