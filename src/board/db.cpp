@@ -25,8 +25,12 @@ const char* const DB_INDEXES[] = {
 
 bool db_is_postgres(const std::string& where)
 {
-    return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0 ||
-           where.find('=') != std::string::npos;
+    if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0)
+        return true;
+    for (const char* key : {"host=", "dbname=", "service=", "user="})
+        if (where.rfind(key, 0) == 0 || where.find(std::string(" ") + key) != std::string::npos)
+            return true;
+    return false;
 }
 
 std::unique_ptr<BoardDb> db_open(const std::string& where, std::string& error)

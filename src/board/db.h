@@ -39,7 +39,7 @@ public:
 constexpr int DB_SCHEMA_VERSION = 1;
 
 // True when `where` names a PostgreSQL database ("postgresql://...", "postgres://..." or a
-// "key=value" connection string) rather than an SQLite file.
+// connection string of host=, dbname=, service= or user=) rather than an SQLite file.
 bool db_is_postgres(const std::string& where);
 // Opens (creating or migrating) the database; null with the reason in `error` on failure.
 std::unique_ptr<BoardDb> db_open(const std::string& where, std::string& error);
