@@ -18,12 +18,14 @@ namespace {
 
 constexpr char USAGE[] =
     "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
-    "                     [--rate N] [--burst N] [--game FOLDER]\n"
+    "                     [--queue N] [--rate N] [--burst N] [--game FOLDER]\n"
     "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
     "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
     "                    string (postgresql://user@host/dbname); keep passwords in ~/.pgpass\n"
     "  --host ADDRESS    address to listen on (default 127.0.0.1)\n"
     "  --workers N       threads judging submissions (default: one per core)\n"
+    "  --queue N         submissions waiting for a worker before the board answers 503\n"
+    "                    (default: 8 per worker)\n"
     "  --rate N          submissions per second and client address (default 2)\n"
     "  --burst N         submissions a client address may send at once (default 30)\n"
     "  --game FOLDER     the game folder whose data draws the GIFs (default: beside this program)\n";
@@ -57,6 +59,8 @@ bool parse_option(const char* name, const char* value, Args& a)
         a.options.port = int(n);
     else if (o == "--workers")
         a.options.workers = std::size_t(n);
+    else if (o == "--queue")
+        a.options.queue = std::size_t(n);
     else if (o == "--rate" && n > 0)
         a.options.submit_rate = double(n);
     else if (o == "--burst" && n > 0)
