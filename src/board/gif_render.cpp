@@ -7,11 +7,11 @@
 
 #include "board/gif.h"
 #include "board/submission.h"
-#include "replay/replay_file.h"
-
-#if __has_include("render/replay_render.h")
 #include "render/gif_anim.h"
 #include "render/replay_render.h"
+#include "replay/replay_file.h"
+#include "shell/log.h"
+
 
 namespace {
 
@@ -53,6 +53,8 @@ int gif_render_main(int argc, char** argv)
     const Bytes file = read_input();
     Replay* replay = replay_decode(file.data(), file.size());
     const char* problem = "not a replay";
+    log_to_file = 0; // a game folder's log.txt is the game's
+    set_uformat(U_ASCII); // the game's fonts are single-byte
     if (argc != 3 || replay == nullptr || chdir(argv[2]) != 0 || install_allegro(SYSTEM_NONE, &errno, atexit) != 0 ||
         !replay_render_open(nullptr, &problem)) {
         std::fprintf(stderr, "krestal-board renderer: %s\n", problem);
@@ -64,10 +66,3 @@ int gif_render_main(int argc, char** argv)
     replay_free(replay);
     return rc;
 }
-#else
-int gif_render_main(int, char**)
-{
-    std::fputs("krestal-board renderer: not built in\n", stderr);
-    return 1;
-}
-#endif

@@ -206,13 +206,18 @@ void rotate_palette_range(RGB* pal, int first, int last)
     pal[first] = wrapped;
 }
 
+int cycle_palette_colours(RGB* pal, int first, int last)
+{
+    if (options.eye_candy != EYE_CANDY_LOTS) return 0;
+    rotate_palette_range(pal, first, last);
+    return 1;
+}
+
 void cycle_palette(int first, int last)
 {
-    if (options.eye_candy != EYE_CANDY_LOTS) return;
     PALETTE pal;
     get_palette_range(pal, first, last);
-    rotate_palette_range(pal, first, last);
-    set_palette_range(pal, first, last, FALSE);
+    if (cycle_palette_colours(pal, first, last)) set_palette_range(pal, first, last, FALSE);
 }
 
 void after_game_backdrop()

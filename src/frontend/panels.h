@@ -39,6 +39,8 @@ int presentation_wave_offset(int32_t frame_counter, int32_t floor, int y);
 int presentation_zoom_origin(double pos, int lead, int limit);
 // Rotates entries first..last up by one, the last wrapping to first.
 void rotate_palette_range(RGB* pal, int first, int last);
+// Rotates that range of `pal` by one entry as the screen's is cycled: only with Eye Candy "Lots"; 1 when it did.
+int cycle_palette_colours(RGB* pal, int first, int last);
 // Rotates that range of the hardware palette by one entry; only with Eye Candy "Lots".
 void cycle_palette(int first, int last);
 // Redraw callback of the after-game menu: screens back_buffer and stretches the panel sprite over it.

@@ -25,8 +25,6 @@ int fun_mode_hint = 0;
 
 namespace {
 
-constexpr int CYCLE_FIRST = 224;
-constexpr int CYCLE_LAST = 239;
 constexpr int SLOW_MOTION_PERIODS = 7; // fun mode TAB: one tick per 8 timer periods
 constexpr int SKIP_DRAW_EVERY = 32;    // replay skip-to-floor draws every 32nd tick
 constexpr int FAST_DRAW_EVERY = 4;     // replay fast-forward draws every 4th tick
@@ -276,16 +274,9 @@ void run_tick()
 // Draws the frame, shakes it when the character hit the bottom, and sleeps until the next period.
 void draw_and_pace()
 {
-    if (draw_play_field(back_buffer))
-        cycle_palette(CYCLE_FIRST, CYCLE_LAST);
-    if (player.shake != 0) {
-        acquire_screen();
-        blit(back_buffer, back_buffer, 0, play_state.shake_offset, 0, 0, 640, 480);
-        present(back_buffer);
-        release_screen();
-    } else {
-        present(back_buffer);
-    }
+    if (draw_shown_play_field(back_buffer))
+        cycle_palette(PLAYFIELD_CYCLE_FIRST, PLAYFIELD_CYCLE_LAST);
+    present(back_buffer);
     wait_for_tick(fun_mode && key[KEY_TAB] ? SLOW_MOTION_PERIODS : 0);
 }
 
@@ -350,7 +341,7 @@ void play_connect_cues() { cue_hooks = CueHooks{cue_audible, cue_play, cue_stop}
 void restore_cycled_colours()
 {
     // One call for the range: a windowed 8-bit screen is redrawn on every palette change.
-    set_palette_range(game_palette, CYCLE_FIRST, CYCLE_LAST, FALSE);
+    set_palette_range(game_palette, PLAYFIELD_CYCLE_FIRST, PLAYFIELD_CYCLE_LAST, FALSE);
 }
 
 int play_game()

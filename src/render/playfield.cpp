@@ -291,3 +291,11 @@ int draw_play_field(BITMAP* target)
         draw_debug_overlay(target);
     return cycle;
 }
+
+int draw_shown_play_field(BITMAP* target)
+{
+    int cycle = draw_play_field(target);
+    if (player.shake != 0)
+        blit(target, target, 0, play_state.shake_offset, 0, 0, target->w, target->h);
+    return cycle;
+}

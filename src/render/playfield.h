@@ -4,6 +4,10 @@
 
 #include "core/player.h"
 
+// Palette entries the play field cycles while the frame asks for it.
+constexpr int PLAYFIELD_CYCLE_FIRST = 224;
+constexpr int PLAYFIELD_CYCLE_LAST = 239;
+
 // How the character's frame is put on the screen.
 enum PoseDraw : int {
     POSE_PLAIN,    // draw_sprite
@@ -24,5 +28,7 @@ CharacterPose playfield_pose(const Player& p, int n, int scroll);
 int playfield_replay_bar(int cursor, int step_count);
 // Composes the whole frame into target (back_buffer); nonzero when palette cycling is wanted.
 int draw_play_field(BITMAP* target);
+// The frame as it is shown: draw_play_field, moved up by the shake offset while the screen shakes.
+int draw_shown_play_field(BITMAP* target);
 // The praise word in the current eye-candy mode, while one shows.
 void draw_praise(BITMAP* target);

@@ -157,20 +157,37 @@ std::vector<unsigned char> replay_encode(const Replay* r)
     return out;
 }
 
-Replay* replay_decode(const unsigned char* bytes, std::size_t size)
+Replay* replay_decode_unchecked(const unsigned char* bytes, std::size_t size, ReplayFault* fault)
 {
+    *fault = REPLAY_FAULT_NOT_A_REPLAY;
     if (size < std::size_t(REPLAY_HEADER_SIZE) || std::memcmp(bytes, REPLAY_MAGIC, sizeof REPLAY_MAGIC) != 0)
         return nullptr;
+    *fault = REPLAY_FAULT_STEP_COUNT;
     const int32_t n = int32_t(bytes_get_le32(bytes + REPLAY_AT_STEP_COUNT));
     // The count is checked against the bytes before anything is allocated for it.
-    if (n < 0 || std::size_t(n) > (size - REPLAY_HEADER_SIZE) / REPLAY_STEP_SIZE)
+    if (n < 0 || std::size_t(n) > (size - REPLAY_HEADER_SIZE) / REPLAY_STEP_SIZE || n > REPLAY_MAX_STEPS)
         return nullptr;
+    *fault = REPLAY_FAULT_NO_MEMORY;
     Replay* r = replay_create(n);
     if (r == nullptr)
         return nullptr;
     decode_header(bytes, *r);
     decode_steps(bytes + REPLAY_HEADER_SIZE, *r);
-    if (!has_terminator(r->player_name) || !has_terminator(r->date) || replay_checksum(r) != r->checksum) {
+    const bool sum_fits = replay_checksum(r) == r->checksum;
+    *fault = sum_fits ? REPLAY_FAULT_NONE : REPLAY_FAULT_CHECKSUM;
+    if (!has_terminator(r->player_name) || !has_terminator(r->date)) {
+        *fault = REPLAY_FAULT_TEXT;
+        r->player_name[TEXT_SIZE - 1] = 0;
+        r->date[TEXT_SIZE - 1] = 0;
+    }
+    return r;
+}
+
+Replay* replay_decode(const unsigned char* bytes, std::size_t size)
+{
+    ReplayFault fault;
+    Replay* r = replay_decode_unchecked(bytes, size, &fault);
+    if (fault != REPLAY_FAULT_NONE) {
         replay_free(r);
         return nullptr;
     }

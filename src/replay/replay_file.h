@@ -45,10 +45,23 @@ uint32_t replay_checksum(const Replay* replay);
 void replay_stamp_date(char* date, const std::tm& when);
 // The file's bytes for the record's first `step_count` steps with the record's own step_count and checksum.
 std::vector<unsigned char> replay_encode(const Replay* replay);
+// What is wrong with a replay file's bytes.
+enum ReplayFault {
+    REPLAY_FAULT_NONE,
+    REPLAY_FAULT_NOT_A_REPLAY, // shorter than a header, or without the replay magic
+    REPLAY_FAULT_STEP_COUNT,   // a step count that is negative, larger than the bytes hold or than a record takes
+    REPLAY_FAULT_TEXT,         // the name or the date without its NUL
+    REPLAY_FAULT_CHECKSUM,     // the stored checksum is not the sum of the contents
+    REPLAY_FAULT_NO_MEMORY,
+};
+
 // A validated record from a file's bytes, or null: wrong magic, a step count that is negative, larger
 // than the bytes hold or than replay_create allows, a name or date without its NUL, a checksum mismatch,
 // or no memory. Bytes after the last step are ignored.
 Replay* replay_decode(const unsigned char* bytes, std::size_t size);
+// The record as the bytes hold it, whatever its checksum, with what replay_decode would refuse in *fault.
+// A record comes back for REPLAY_FAULT_NONE, _TEXT (the texts then end at their last byte) and _CHECKSUM.
+Replay* replay_decode_unchecked(const unsigned char* bytes, std::size_t size, ReplayFault* fault);
 // A validated record from an ordinary file at `path`, read once, or null (see replay_decode).
 Replay* replay_load(const char* path);
 // Sets the record's step_count (at most its allocation) and checksum, first stamping today's date or,

@@ -7,6 +7,7 @@
 #include "build_config.h"
 
 char last_log_line[256];
+int log_to_file = 1;
 
 namespace {
 const char* const LOG_FILE = "log.txt";
@@ -27,6 +28,8 @@ void write_log(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(last_log_line, sizeof last_log_line, format, args);
     va_end(args);
+    if (!log_to_file)
+        return;
 
     FILE* f = std::fopen(LOG_FILE, "at");
     if (!f)

@@ -131,6 +131,21 @@ void prepare_marker_file_name()
     std::memcpy(marker_file_name, STORED_MARKER.text, sizeof marker_file_name);
 }
 
+DATAFILE* load_game_datafile(void (*progress)(DATAFILE*))
+{
+    packfile_password(datafile_password);
+    DATAFILE* data = load_datafile_callback("data/data.dat", progress);
+    packfile_password(nullptr);
+    return data;
+}
+
+int create_draw_buffers()
+{
+    back_buffer = create_bitmap(640, 480);
+    strip_buffer = create_bitmap(640, 64);
+    return back_buffer && strip_buffer;
+}
+
 void build_secrets()
 {
     std::memcpy(datafile_password, STORED_PASSWORD.text, sizeof datafile_password);
@@ -186,9 +201,7 @@ void colour_table_progress(int pos)
 int load_game_data()
 {
     step("Loading data");
-    packfile_password(datafile_password);
-    game_data = load_datafile_callback("data/data.dat", datafile_progress);
-    packfile_password(nullptr);
+    game_data = load_game_datafile(datafile_progress);
     if (!game_data)
         return fail(" *** failed", "Failed to load datafile.");
     return 1;
@@ -197,9 +210,7 @@ int load_game_data()
 int reserve_buffers()
 {
     step("Reserving memory");
-    back_buffer = create_bitmap(640, 480);
-    strip_buffer = create_bitmap(640, 64);
-    if (!back_buffer || !strip_buffer)
+    if (!create_draw_buffers())
         return fail(" *** failed", "Failed reserve memory screen buffers.");
     return 1;
 }

@@ -2,6 +2,7 @@
 // Start-up: command line, settings, graphics mode, loading bar, devices, buffers, datafile, colour tables.
 
 struct BITMAP;
+struct DATAFILE;
 
 extern int init_done;       // set as the very last step of a successful start-up
 extern int error_reported;  // start-up has already shown its own message
@@ -22,6 +23,11 @@ int progress_steps_datafile_object();
 int progress_steps_colour_table(int position);
 // Turns the stored forms of the datafile password and marker file name into plain text.
 void build_secrets();
+// data/data.dat of the working directory, read with the datafile password (build_secrets first);
+// `progress` (may be null) is called for every object. Null when it cannot be loaded.
+DATAFILE* load_game_datafile(void (*progress)(DATAFILE*));
+// back_buffer (640x480) and strip_buffer (640x64) in the current colour depth; 0 when out of memory.
+int create_draw_buffers();
 // XORs character i of text with key + i, in place, up to the terminating zero.
 void unscramble_text(char* text, unsigned char key);
 // Fills marker_file_name with its stored, scrambled form (lowered again by start-up).

@@ -154,6 +154,7 @@ TEST_F(ReplayFileTest, DamagedFilesAreRefused)
     struct Case {
         const char* what;
         Bytes bytes;
+        ReplayFault fault; // what the unchecked decoder says
     };
     auto with = [&](int at, std::vector<unsigned char> patch) {
         Bytes b = good;
@@ -163,25 +164,34 @@ TEST_F(ReplayFileTest, DamagedFilesAreRefused)
     auto cut = [&](std::size_t size) { return Bytes(good.begin(), good.begin() + size); };
     const uint32_t sum = replay_checksum(r);
     const Case cases[] = {
-        {"wrong magic", with(0, {'K', 'R', 'P', '1', '3', '1'})},
-        {"cut inside the header", cut(60)},
-        {"cut inside the last step", cut(good.size() - 1)},
-        {"step count past the end", with(6, {5, 0, 0, 0})},
-        {"huge step count", with(6, {0xff, 0xff, 0xff, 0x7f})},
-        {"negative step count", with(6, {0xff, 0xff, 0xff, 0xff})},
-        {"no NUL in the name", sealed(nameless)},
-        {"no NUL in the date", sealed(dateless)},
+        {"wrong magic", with(0, {'K', 'R', 'P', '1', '3', '1'}), REPLAY_FAULT_NOT_A_REPLAY},
+        {"cut inside the header", cut(60), REPLAY_FAULT_NOT_A_REPLAY},
+        {"cut inside the last step", cut(good.size() - 1), REPLAY_FAULT_STEP_COUNT},
+        {"step count past the end", with(6, {5, 0, 0, 0}), REPLAY_FAULT_STEP_COUNT},
+        {"huge step count", with(6, {0xff, 0xff, 0xff, 0x7f}), REPLAY_FAULT_STEP_COUNT},
+        {"negative step count", with(6, {0xff, 0xff, 0xff, 0xff}), REPLAY_FAULT_STEP_COUNT},
+        {"no NUL in the name", sealed(nameless), REPLAY_FAULT_TEXT},
+        {"no NUL in the date", sealed(dateless), REPLAY_FAULT_TEXT},
         {"checksum off by one", with(94, {uint8_t(sum + 1), uint8_t((sum + 1) >> 8), uint8_t((sum + 1) >> 16),
-                                          uint8_t((sum + 1) >> 24)})},
-        {"a score changed", with(74, {0xd3})},
-        {"hidden date tail changed", with(42 + 20, {'k'})},
-        {"a step changed", with(98 + 5 * 2, {1})},
-        {"empty", {}},
+                                          uint8_t((sum + 1) >> 24)}), REPLAY_FAULT_CHECKSUM},
+        {"a score changed", with(74, {0xd3}), REPLAY_FAULT_CHECKSUM},
+        {"hidden date tail changed", with(42 + 20, {'k'}), REPLAY_FAULT_CHECKSUM},
+        {"a step changed", with(98 + 5 * 2, {1}), REPLAY_FAULT_CHECKSUM},
+        {"empty", {}, REPLAY_FAULT_NOT_A_REPLAY},
     };
     for (const Case& c : cases) {
         save_bytes("bad.krp", c.bytes);
         EXPECT_EQ(replay_load("bad.krp"), nullptr) << c.what;
         EXPECT_EQ(replay_decode(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
+        ReplayFault fault = REPLAY_FAULT_NONE;
+        Replay* as_is = replay_decode_unchecked(c.bytes.data(), c.bytes.size(), &fault);
+        EXPECT_EQ(fault, c.fault) << c.what;
+        // Only a whole record with a wrong sum or an open text is handed over, its texts ended.
+        EXPECT_EQ(as_is != nullptr, fault == REPLAY_FAULT_CHECKSUM || fault == REPLAY_FAULT_TEXT) << c.what;
+        if (as_is) {
+            EXPECT_TRUE(std::memchr(as_is->player_name, 0, 32) && std::memchr(as_is->date, 0, 32)) << c.what;
+            replay_free(as_is);
+        }
     }
     ASSERT_EQ(mkdir("folder.krp", 0755), 0);
     ASSERT_EQ(mkfifo("pipe.krp", 0644), 0); // never opened: a pipe would hold the game up

@@ -1,0 +1,47 @@
+// Checking replays by playing them again: a twenty-minute game verified against its header.
+#include <benchmark/benchmark.h>
+
+#include "../tests/core/core_script.h"
+#include "core/scoring.h"
+#include "replay/replay_check.h"
+
+namespace {
+
+// A recorded game of twenty minutes that ends in a fall: the character paces the ground floor for
+// 56000 ticks, turning every 20, then a climbing bot takes over and climbs 90 floors before it falls.
+Replay* twenty_minute_game()
+{
+    script_begin_recording(32, 0);
+    ScriptBot climber{32 * 77};
+    Controls controls{};
+    constexpr int PACING_TICKS = 56000, TURN_TICKS = 20, MOST_TICKS = 80000;
+    for (int t = 0; player.dead < 300 && t < MOST_TICKS; t++) {
+        const InputBits pace = (t / TURN_TICKS) % 2 ? INPUT_LEFT : INPUT_RIGHT;
+        tick_run(controls, script_tick_input(t < PACING_TICKS ? pace : script_bot_input(climber)));
+    }
+    Replay* game = script_copy_replay(*current_replay, replay_cursor + 2);
+    game->score = score_shown(player);
+    game->floor = player.floor;
+    game->combo = player.best_combo;
+    return game;
+}
+
+void BM_VerifyTwentyMinuteReplay(benchmark::State& state)
+{
+    static Replay* const game = twenty_minute_game();
+    ReplayCheck c{};
+    for (auto _ : state) {
+        c = replay_check(*game);
+        benchmark::DoNotOptimize(c.score);
+    }
+    state.counters["ticks"] = double(c.ticks);
+    state.counters["minutes"] = double(c.ticks) / 50 / 60;
+    state.counters["runs"] = game->step_count;
+    state.counters["matches"] = c.verdict == REPLAY_MATCHES;
+    state.SetItemsProcessed(state.iterations() * c.ticks);
+}
+BENCHMARK(BM_VerifyTwentyMinuteReplay)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,173 @@
+// A replay drawn without a window: the game's setup, playback and play-field drawing into memory bitmaps.
+#include "render/replay_render.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+
+#include "content/catalogue.h"
+#include "content/character.h"
+#include "core/playback.h"
+#include "core/player.h"
+#include "core/tick.h"
+#include "frontend/panels.h"
+#include "game/setup.h"
+#include "persist/options.h"
+#include "render/playfield.h"
+#include "replay/replay_check.h"
+#include "shell/clock.h"
+#include "shell/gamedata.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int FRAME_W = 640;
+constexpr int FRAME_H = 480;
+constexpr int CYCLE_LENGTH = PLAYFIELD_CYCLE_LAST - PLAYFIELD_CYCLE_FIRST + 1;
+
+// One render from tick to tick.
+struct Render {
+    const ReplayRenderSettings& settings;
+    const ReplayFrameSink& sink;
+    int64_t last;          // tick of the last frame
+    int64_t next = -1;     // tick of the next frame; -1 until the first one is due
+    int64_t drawn = -1;    // tick of the frame drawn last
+    PALETTE colours{};     // the game's palette as colour cycling has turned it
+    BITMAP* scaled = nullptr; // the settings' size when it is not the game's
+};
+
+// Draws the tick's frame as the game shows it and hands it over.
+bool hand_over(Render& r, int64_t tick)
+{
+    if (draw_shown_play_field(back_buffer)) {
+        // The game turns the colours once for every frame it shows; the ticks skipped here count too.
+        const int64_t turns = r.drawn < 0 ? 1 : (tick - r.drawn) % CYCLE_LENGTH;
+        for (int64_t t = 0; t < turns; t++)
+            cycle_palette_colours(r.colours, PLAYFIELD_CYCLE_FIRST, PLAYFIELD_CYCLE_LAST);
+    }
+    BITMAP* picture = back_buffer;
+    if (r.scaled) {
+        stretch_blit(back_buffer, r.scaled, 0, 0, FRAME_W, FRAME_H, 0, 0, r.scaled->w, r.scaled->h);
+        picture = r.scaled;
+    }
+    r.drawn = tick;
+    r.next = tick + std::max(1, r.settings.ticks_per_frame);
+    const int shown = tick >= r.last ? REPLAY_RENDER_HOLD_TICKS : int(std::min(r.next, r.last) - tick);
+    return r.sink(ReplayFrame{picture, r.colours, tick, shown});
+}
+
+bool frame_due(Render& r, int64_t tick)
+{
+    if (r.next < 0 && player.floor >= r.settings.from_floor)
+        r.next = tick;
+    return r.next >= 0 && (tick == r.next || tick == r.last);
+}
+
+ReplayRenderResult play_and_draw(Render& r)
+{
+    Controls controls{};
+    tick_begin_game(0);
+    tick_clock.ticks_this_second = 0;
+    for (int c = 0; c < PAL_SIZE; c++)
+        r.colours[c] = game_palette[c];
+    if (r.settings.from_floor <= 0 && !hand_over(r, 0))
+        return REPLAY_RENDER_STOPPED;
+    for (int64_t tick = 1; tick <= r.last; tick++) {
+        const TickInput in = playback_tick_input(options.eye_candy);
+        tick_run(controls, in);
+        tick_clock.ticks_this_second = in.ticks_this_second;
+        if (frame_due(r, tick) && !hand_over(r, tick))
+            return REPLAY_RENDER_STOPPED;
+    }
+    return REPLAY_RENDER_DONE;
+}
+
+// Sets the game up as watching a replay does, with the start floor's graphics of floor 0, and draws it.
+ReplayRenderResult play_back(const Replay& replay, Render& r)
+{
+    Playback pb;
+    if (!playback_begin(pb, replay))
+        return REPLAY_RENDER_UNPLAYABLE;
+    const Options saved = options;
+    options.start_floor = 0;
+    ReplayRenderResult result = REPLAY_RENDER_NO_CHARACTER;
+    if (setup_game()) {
+        result = play_and_draw(r);
+        free_game_character();
+    }
+    options = saved;
+    playback_end(pb);
+    return result;
+}
+
+int64_t last_tick_of(const ReplayCheck& c)
+{
+    if (c.verdict == REPLAY_TOO_LONG || c.verdict == REPLAY_NO_MEMORY)
+        return -1;
+    return c.fall_tick != 0 ? c.fall_tick + PLAYBACK_PANEL_RISE_TICKS : c.ticks;
+}
+
+bool select_character(const char* name)
+{
+    if (!catalogue_scan())
+        return false;
+    if (!name)
+        return true;
+    return strcasecmp(catalogue.entries[catalogue.selected].name, name) == 0;
+}
+
+} // namespace
+
+int replay_render_open(const char* character, const char** problem)
+{
+    set_color_depth(8);
+    options_set_defaults(&options);
+    if (character)
+        std::snprintf(options.character, sizeof options.character, "%s", character);
+    prepare_marker_file_name();
+    build_secrets();
+    *problem = "data/data.dat cannot be loaded";
+    if (!game_data && !(game_data = load_game_datafile(nullptr)))
+        return 0;
+    *problem = "out of memory";
+    if (!back_buffer && !create_draw_buffers())
+        return 0;
+    *problem = character ? "no usable character of that name in characters/" : "no usable character in characters/";
+    if (!select_character(character))
+        return 0;
+    *problem = nullptr;
+    return 1;
+}
+
+void replay_render_close()
+{
+    catalogue_free();
+    destroy_bitmap(back_buffer);
+    destroy_bitmap(strip_buffer);
+    back_buffer = strip_buffer = nullptr;
+    if (game_data)
+        unload_datafile(game_data);
+    game_data = nullptr;
+}
+
+int64_t replay_render_last_tick(const Replay& replay) { return last_tick_of(replay_check(replay)); }
+
+ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSettings& settings,
+                                 const ReplayFrameSink& sink)
+{
+    const ReplayCheck check = replay_check(replay);
+    Render r{settings, sink, last_tick_of(check)};
+    if (r.last < 0)
+        return REPLAY_RENDER_UNPLAYABLE;
+    if (check.floor < settings.from_floor)
+        return REPLAY_RENDER_FLOOR_NOT_REACHED;
+    if (settings.width != FRAME_W || settings.height != FRAME_H) {
+        r.scaled = create_bitmap_ex(8, settings.width, settings.height);
+        if (!r.scaled)
+            return REPLAY_RENDER_UNPLAYABLE;
+    }
+    const ReplayRenderResult result = play_back(replay, r);
+    if (r.scaled)
+        destroy_bitmap(r.scaled);
+    return result;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A replay drawn without a window: its game set up by the game's own setup, played back tick by tick
+// and drawn by the play-field code into memory bitmaps, handed over frame by frame at the game's pace.
+// Needs Allegro installed (SYSTEM_NONE is enough), 8-bit colour, and the game folder as the working
+// directory. A render takes its turn with replay checks (core/playback.h) for its whole length.
+#include <allegro.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "core/replay.h"
+
+constexpr int REPLAY_RENDER_HOLD_TICKS = 150; // the last frame, game over, stays three seconds
+
+struct ReplayRenderSettings {
+    int ticks_per_frame = 1; // 1 draws every tick (the game's 50 frames a second), 2 every other ...
+    int from_floor = 0;      // frames start in the first tick the character stands this high; 0 at the start
+    int width = 640;         // size of the frames handed over; the game's frame is stretched to it
+    int height = 480;
+};
+
+struct ReplayFrame {
+    BITMAP* picture;    // width x height, 8-bit; valid during the call only
+    const RGB* palette; // its colours, cycled the way the game cycles them
+    int64_t tick;       // game tick it shows; 0 is the picture before the first tick
+    int ticks_shown;    // ticks until the next frame; REPLAY_RENDER_HOLD_TICKS for the last
+};
+
+// Takes one frame; false stops the render.
+using ReplayFrameSink = std::function<bool(const ReplayFrame& frame)>;
+
+enum ReplayRenderResult {
+    REPLAY_RENDER_DONE,
+    REPLAY_RENDER_UNPLAYABLE,        // too long to play back, or out of memory
+    REPLAY_RENDER_FLOOR_NOT_REACHED, // the character never stands on from_floor
+    REPLAY_RENDER_NO_CHARACTER,      // the character's frames could not be loaded
+    REPLAY_RENDER_STOPPED,           // the sink refused a frame
+};
+
+// Loads what drawing needs from the game folder: data/data.dat, the drawing buffers and the character
+// catalogue, with `character` (a folder name; null for the default) chosen. 0 with *problem set when not.
+int replay_render_open(const char* character, const char** problem);
+// Releases what replay_render_open loaded.
+void replay_render_close();
+// The tick after which the render stops: the game-over panel fully risen, or the last tick the runs
+// steer when the character never falls; -1 when the replay cannot be played back.
+int64_t replay_render_last_tick(const Replay& replay);
+// Plays the replay back and hands every frame to `sink`: the first tick on from_floor (or the picture
+// before the first tick), then every ticks_per_frame ticks, and always the last tick.
+ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSettings& settings,
+                                 const ReplayFrameSink& sink);

@@ -1,0 +1,374 @@
+// krestal-replay: describes, checks and draws replay files without a display or a sound device.
+//   info FILE...     one JSON object per file
+//   verify FILE...   plays each game again and compares it with its header
+//   render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N] [--character NAME] [--game-dir DIR]
+#include <allegro.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/playback.h"
+#include "render/gif_anim.h"
+#include "render/replay_render.h"
+#include "replay/replay_check.h"
+#include "replay/replay_file.h"
+#include "shell/files.h"
+#include "shell/log.h"
+
+namespace {
+
+// Exit codes: every file fine, some file differs (or, for info, is damaged), some file unreadable.
+constexpr int EXIT_FINE = 0;
+constexpr int EXIT_DIFFERS = 1;
+constexpr int EXIT_UNREADABLE = 2;
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_RENDER_FAILED = 1;
+
+const char USAGE[] =
+    "usage: krestal-replay info FILE...\n"
+    "       krestal-replay verify FILE...\n"
+    "       krestal-replay render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N]\n"
+    "                             [--character NAME] [--game-dir DIR]\n"
+    "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
+    "compares score, floor and best combo with its header; exit 0 all match, 1 any differs,\n"
+    "2 any cannot be read. render: an animated GIF of the game at its own pace (--fps 50, 25, 10,\n"
+    "5, 2 or 1; default 25), --scale 0.25 to 4 times the game's 640x480, starting on floor F.\n";
+
+struct FaultText {
+    ReplayFault fault;
+    const char* text;
+};
+constexpr FaultText FAULT_TEXTS[] = {
+    {REPLAY_FAULT_NOT_A_REPLAY, "not a replay file"},
+    {REPLAY_FAULT_STEP_COUNT, "damaged: its step count does not fit the file"},
+    {REPLAY_FAULT_TEXT, "damaged: its name or date has no end"},
+    {REPLAY_FAULT_CHECKSUM, "damaged: its checksum does not match"},
+    {REPLAY_FAULT_NO_MEMORY, "out of memory"},
+};
+
+// A file as read: the record (null when there is none) and what is wrong with it (null when nothing).
+struct Loaded {
+    Replay* replay = nullptr;
+    ReplayFault fault = REPLAY_FAULT_NONE;
+    std::string problem;
+    ~Loaded() { replay_free(replay); }
+};
+
+// Why file_read_all found nothing at `path`.
+std::string unreadable_reason(const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(st.st_mode))
+        return "cannot be read: it is a directory";
+    if (!S_ISREG(st.st_mode))
+        return "cannot be read: it is not an ordinary file";
+    if (st.st_size == 0)
+        return "not a replay file: it is empty";
+    if (st.st_size > REPLAY_FILE_MAX_BYTES)
+        return "not a replay file: it is larger than any replay";
+    return "cannot be read";
+}
+
+void load(const char* path, Loaded& out)
+{
+    const std::vector<unsigned char> bytes = file_read_all(path, REPLAY_FILE_MAX_BYTES);
+    if (bytes.empty()) {
+        out.fault = REPLAY_FAULT_NOT_A_REPLAY;
+        out.problem = unreadable_reason(path);
+        return;
+    }
+    out.replay = replay_decode_unchecked(bytes.data(), bytes.size(), &out.fault);
+    for (const FaultText& f : FAULT_TEXTS)
+        if (f.fault == out.fault)
+            out.problem = f.text;
+}
+
+// A JSON string: quotes, backslashes and control bytes escaped; bytes above 127 (the game's fonts
+// are single-byte) as the characters of the same number.
+std::string json_text(const char* text)
+{
+    std::string out = "\"";
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++) {
+        char escaped[8];
+        if (*c == '"' || *c == '\\') {
+            out += '\\';
+            out += char(*c);
+        } else if (*c < 0x20 || *c >= 0x7f) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", *c);
+            out += escaped;
+        } else {
+            out += char(*c);
+        }
+    }
+    return out + "\"";
+}
+
+void print_info(const char* path, const Loaded& f)
+{
+    std::string json = "{\"file\":" + json_text(path);
+    if (!f.replay) {
+        std::printf("%s,\"error\":%s}\n", json.c_str(), json_text(f.problem.c_str()).c_str());
+        return;
+    }
+    const Replay& r = *f.replay;
+    const int64_t ticks = playback_fall_tick(r);
+    std::printf("%s,\"name\":%s,\"date\":%s,\"score\":%d,\"floor\":%d,\"combo\":%d,\"rejump\":%s,\"seed\":%d,"
+                "\"steps\":%d,\"end_marker\":%s,\"ticks\":%s,\"checksum_valid\":%s}\n",
+                json.c_str(), json_text(r.player_name).c_str(), json_text(r.date).c_str(), r.score, r.floor,
+                r.combo, r.rejump ? "true" : "false", r.seed, r.step_count, ticks >= 0 ? "true" : "false",
+                ticks >= 0 ? std::to_string(ticks).c_str() : "null",
+                f.fault == REPLAY_FAULT_NONE ? "true" : "false");
+}
+
+int run_info(int count, char** files)
+{
+    int worst = EXIT_FINE;
+    for (int i = 0; i < count; i++) {
+        Loaded f;
+        load(files[i], f);
+        print_info(files[i], f);
+        const int status = !f.replay ? EXIT_UNREADABLE : f.fault != REPLAY_FAULT_NONE ? EXIT_DIFFERS : EXIT_FINE;
+        worst = std::max(worst, status);
+    }
+    return worst;
+}
+
+// One line on a checked game: the verdict, then what was replayed and, when it differs, what was claimed.
+int report_check(const char* path, const Replay& r)
+{
+    const ReplayCheck c = replay_check(r);
+    std::printf("%s: %s: score %d, floor %d, combo %d", path, replay_verdict_text(c.verdict), c.score, c.floor,
+                c.combo);
+    if (c.verdict == REPLAY_DIFFERS)
+        std::printf("; its header says score %d, floor %d, combo %d", r.score, r.floor, r.combo);
+    if (c.verdict == REPLAY_FALLS_ELSEWHERE)
+        std::printf("; it ends in tick %lld, the character %s", static_cast<long long>(c.end_tick),
+                    c.fall_tick ? ("falls in tick " + std::to_string(c.fall_tick)).c_str() : "does not fall");
+    std::printf("\n");
+    if (c.verdict == REPLAY_NO_MEMORY)
+        return EXIT_UNREADABLE;
+    return c.verdict == REPLAY_MATCHES ? EXIT_FINE : EXIT_DIFFERS;
+}
+
+int run_verify(int count, char** files)
+{
+    int worst = EXIT_FINE;
+    for (int i = 0; i < count; i++) {
+        Loaded f;
+        load(files[i], f);
+        if (f.fault != REPLAY_FAULT_NONE) {
+            std::printf("%s: unreadable: %s\n", files[i], f.problem.c_str());
+            worst = EXIT_UNREADABLE;
+            continue;
+        }
+        worst = std::max(worst, report_check(files[i], *f.replay));
+    }
+    return worst;
+}
+
+struct RenderArgs {
+    const char* input = nullptr;
+    std::string output;
+    double scale = 1.0;
+    int from_floor = 0;
+    int fps = 25;
+    const char* character = nullptr;
+    std::string game_dir;
+};
+
+bool whole_number(const char* text, int low, int high, int& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0 || v < low || v > high)
+        return false;
+    out = int(v);
+    return true;
+}
+
+bool take_option(RenderArgs& a, const char* name, const char* value)
+{
+    const std::string n = name;
+    if (n == "-o")
+        return !(a.output = value).empty();
+    if (n == "--from-floor")
+        return whole_number(value, 0, 1000000, a.from_floor);
+    if (n == "--fps")
+        return whole_number(value, 1, PLAYBACK_TICKS_PER_SECOND, a.fps) && PLAYBACK_TICKS_PER_SECOND % a.fps == 0;
+    if (n == "--character")
+        return (a.character = value)[0] != 0;
+    if (n == "--game-dir")
+        return !(a.game_dir = value).empty();
+    if (n == "--scale") {
+        char* end = nullptr;
+        a.scale = std::strtod(value, &end);
+        return end != value && *end == 0 && a.scale >= 0.25 && a.scale <= 4.0;
+    }
+    return false;
+}
+
+bool parse_render_args(int argc, char** argv, RenderArgs& a)
+{
+    for (int i = 0; i < argc; i++) {
+        if (argv[i][0] != '-') {
+            if (a.input)
+                return false;
+            a.input = argv[i];
+        } else if (i + 1 >= argc || !take_option(a, argv[i], argv[i + 1])) {
+            std::fprintf(stderr, "krestal-replay: %s: missing or unusable value\n", argv[i]);
+            return false;
+        } else {
+            i++;
+        }
+    }
+    return a.input && !a.output.empty();
+}
+
+// The folder of this program, where the game's data/ and characters/ sit as they do beside the game.
+std::string program_dir()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    path[n] = 0;
+    const char* slash = std::strrchr(path, '/');
+    return slash == path ? "/" : std::string(path, std::size_t(slash - path));
+}
+
+std::string absolute(const std::string& path)
+{
+    char cwd[4096];
+    if (path[0] == '/' || !getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
+int fail_render(const char* what, const std::string& why)
+{
+    std::fprintf(stderr, "krestal-replay: %s: %s\n", what, why.c_str());
+    return EXIT_RENDER_FAILED;
+}
+
+// Allegro without a display and the game folder as the working directory, as drawing needs them.
+bool start_drawing(const RenderArgs& a, std::string& problem)
+{
+    set_uformat(U_ASCII); // the fonts are single-byte, as in the game
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        problem = "the graphics library cannot start";
+        return false;
+    }
+    const std::string dir = a.game_dir.empty() ? program_dir() : a.game_dir;
+    if (chdir(dir.c_str()) != 0) {
+        problem = "cannot enter the game folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    const char* why = nullptr;
+    if (!replay_render_open(a.character, &why)) {
+        problem = std::string(why) + " (game folder " + dir + ")";
+        return false;
+    }
+    return true;
+}
+
+const char* render_problem(ReplayRenderResult result)
+{
+    switch (result) {
+    case REPLAY_RENDER_UNPLAYABLE: return "the replay is too long to play back, or memory ran out";
+    case REPLAY_RENDER_FLOOR_NOT_REACHED: return "the character never reaches that floor";
+    case REPLAY_RENDER_NO_CHARACTER: return "the character's frames cannot be loaded";
+    case REPLAY_RENDER_STOPPED: return "the picture could not be written";
+    default: return "failed";
+    }
+}
+
+// Draws the replay into `file` as a GIF; the number of frames, or -1 with `problem` set.
+int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string& problem)
+{
+    ReplayRenderSettings settings;
+    settings.ticks_per_frame = PLAYBACK_TICKS_PER_SECOND / a.fps;
+    settings.from_floor = a.from_floor;
+    settings.width = int(std::lround(640 * a.scale));
+    settings.height = int(std::lround(480 * a.scale));
+    GifAnim* gif = gif_anim_begin(
+        [file](const unsigned char* b, std::size_t n) { return std::fwrite(b, 1, n, file) == n; }, settings.width,
+        settings.height);
+    constexpr int CENTISECONDS_PER_TICK = 100 / PLAYBACK_TICKS_PER_SECOND;
+    const ReplayRenderResult result = gif ? replay_render(replay, settings, [gif](const ReplayFrame& f) {
+        return gif_anim_add(gif, f.picture, f.palette, f.ticks_shown * CENTISECONDS_PER_TICK);
+    }) : REPLAY_RENDER_STOPPED;
+    const int frames = gif ? gif_anim_frames(gif) : 0;
+    const bool written = gif_anim_end(gif) && gif;
+    if (result != REPLAY_RENDER_DONE || !written) {
+        problem = result != REPLAY_RENDER_DONE ? render_problem(result) : "the picture could not be written";
+        return -1;
+    }
+    return frames;
+}
+
+// Writes beside the output and puts the picture in place only once it is whole.
+int render_to_file(const Replay& replay, const RenderArgs& a, const std::string& out)
+{
+    const std::string part = out + ".part";
+    FILE* file = std::fopen(part.c_str(), "wb");
+    if (!file)
+        return fail_render(a.output.c_str(), std::strerror(errno));
+    std::string problem;
+    const int frames = write_gif(replay, a, file, problem);
+    const bool closed = std::fclose(file) == 0;
+    if (frames < 0 || !closed || std::rename(part.c_str(), out.c_str()) != 0) {
+        std::remove(part.c_str());
+        return fail_render(a.output.c_str(), frames < 0 ? problem : std::string(std::strerror(errno)));
+    }
+    std::printf("%s: %d frames at %d a second, %dx%d\n", a.output.c_str(), frames, a.fps,
+                int(std::lround(640 * a.scale)), int(std::lround(480 * a.scale)));
+    return EXIT_FINE;
+}
+
+int run_render(int argc, char** argv)
+{
+    RenderArgs a;
+    if (!parse_render_args(argc, argv, a)) {
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    Loaded f;
+    load(a.input, f);
+    if (f.fault != REPLAY_FAULT_NONE) {
+        std::fprintf(stderr, "krestal-replay: %s: unreadable: %s\n", a.input, f.problem.c_str());
+        return EXIT_UNREADABLE;
+    }
+    const std::string out = absolute(a.output); // the drawing runs in the game folder
+    std::string problem;
+    if (!start_drawing(a, problem))
+        return fail_render("render", problem);
+    const int status = render_to_file(*f.replay, a, out);
+    replay_render_close();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    log_to_file = 0; // the game's log belongs to the game
+    if (argc >= 3 && std::strcmp(argv[1], "info") == 0)
+        return run_info(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "verify") == 0)
+        return run_verify(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "render") == 0)
+        return run_render(argc - 2, argv + 2);
+    std::fputs(USAGE, stderr);
+    return EXIT_USAGE;
+}

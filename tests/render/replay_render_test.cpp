@@ -1,0 +1,145 @@
+// Drawing a replay headless with the game's data: the frames at the chosen pace, the game-over panel
+// in the last one, starting on a floor, scaling, and a sink that stops the render.
+#include "render/replay_render.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/playback.h"
+#include "replay/replay_check.h"
+#include "replay/replay_file.h"
+#include "shell/gamedata.h"
+#include "shell/log.h"
+
+namespace {
+
+class ReplayRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        log_to_file = 0;
+        set_uformat(U_ASCII);
+        install_allegro(SYSTEM_NONE, &errno, atexit);
+        ASSERT_EQ(chdir(KRESTAL_GAME_DIR), 0);
+        const char* problem = nullptr;
+        ASSERT_TRUE(replay_render_open(nullptr, &problem)) << problem;
+        golden = replay_load(KRESTAL_SOURCE_DIR "/tests/replays/golden_game.krp");
+        ASSERT_NE(golden, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        replay_free(golden);
+        replay_render_close();
+    }
+
+    struct Seen {
+        std::vector<int64_t> ticks;
+        std::vector<int> shown;
+        BITMAP* first = nullptr; // copies of the first and the last frame
+        BITMAP* last = nullptr;
+        ~Seen()
+        {
+            destroy_bitmap(first);
+            destroy_bitmap(last);
+        }
+    };
+
+    static ReplayRenderResult render(const ReplayRenderSettings& s, Seen& seen)
+    {
+        return replay_render(*golden, s, [&](const ReplayFrame& f) {
+            seen.ticks.push_back(f.tick);
+            seen.shown.push_back(f.ticks_shown);
+            BITMAP*& copy = seen.first ? seen.last : seen.first;
+            if (!copy)
+                copy = create_bitmap_ex(8, f.picture->w, f.picture->h);
+            blit(f.picture, copy, 0, 0, 0, 0, f.picture->w, f.picture->h);
+            return true;
+        });
+    }
+
+    static Replay* golden;
+};
+Replay* ReplayRenderTest::golden = nullptr;
+
+// Share of the panel's own pixels that the frame shows unchanged where the risen panel stands.
+double panel_share(BITMAP* frame)
+{
+    BITMAP* panel = gd_bitmap(gd::GAME_OVER_PANEL);
+    const int px = 320 - panel->w / 2, py = 480 - 305; // `dead` stops growing at 305
+    int own = 0, same = 0;
+    for (int y = 0; y < panel->h; y++)
+        for (int x = 0; x < panel->w; x++) {
+            const int c = getpixel(panel, x, y);
+            if (c == 0)
+                continue;
+            own++;
+            same += getpixel(frame, px + x, py + y) == c;
+        }
+    return own ? double(same) / own : 0;
+}
+
+TEST_F(ReplayRenderTest, FramesFollowTheChosenPaceToTheRisenGameOverPanel)
+{
+    const int64_t fall = replay_check(*golden).fall_tick;
+    const int64_t last = fall + PLAYBACK_PANEL_RISE_TICKS;
+    ASSERT_EQ(replay_render_last_tick(*golden), last);
+    for (int every : {1, 2, 5}) {
+        ReplayRenderSettings s;
+        s.ticks_per_frame = every;
+        Seen seen;
+        ASSERT_EQ(render(s, seen), REPLAY_RENDER_DONE) << every;
+        // The picture before the first tick, one every `every` ticks, and the last tick.
+        EXPECT_EQ(int64_t(seen.ticks.size()), 1 + (last + every - 1) / every) << every;
+        EXPECT_EQ(seen.ticks.front(), 0);
+        EXPECT_EQ(seen.ticks.back(), last);
+        int64_t shown = 0;
+        for (size_t i = 0; i + 1 < seen.ticks.size(); i++) {
+            EXPECT_EQ(seen.ticks[i] + seen.shown[i], seen.ticks[i + 1]) << every << " frame " << i;
+            shown += seen.shown[i];
+        }
+        EXPECT_EQ(shown, last) << "the frames together last as long as the game";
+        EXPECT_EQ(seen.shown.back(), REPLAY_RENDER_HOLD_TICKS);
+        EXPECT_GT(panel_share(seen.last), 0.8) << every;
+        EXPECT_LT(panel_share(seen.first), 0.2) << every;
+    }
+}
+
+TEST_F(ReplayRenderTest, StartsOnTheChosenFloorAndStretchesToTheChosenSize)
+{
+    ReplayRenderSettings s;
+    s.ticks_per_frame = 2;
+    s.from_floor = 10;
+    s.width = 320;
+    s.height = 240;
+    Seen seen;
+    ASSERT_EQ(render(s, seen), REPLAY_RENDER_DONE);
+    ASSERT_FALSE(seen.ticks.empty());
+    EXPECT_GT(seen.ticks.front(), 0);
+    EXPECT_EQ(seen.ticks.back(), replay_render_last_tick(*golden));
+    EXPECT_EQ(seen.last->w, 320);
+    EXPECT_EQ(seen.last->h, 240);
+
+    s.from_floor = golden->floor + 1;
+    Seen none;
+    EXPECT_EQ(render(s, none), REPLAY_RENDER_FLOOR_NOT_REACHED);
+    EXPECT_TRUE(none.ticks.empty());
+}
+
+TEST_F(ReplayRenderTest, ASinkThatRefusesStopsTheRenderAndTheGameStateIsGivenBack)
+{
+    int frames = 0;
+    ReplayRenderSettings s;
+    EXPECT_EQ(replay_render(*golden, s, [&](const ReplayFrame&) { return ++frames < 3; }), REPLAY_RENDER_STOPPED);
+    EXPECT_EQ(frames, 3);
+    // The stopped playback gave the game's state back: a check still matches.
+    EXPECT_EQ(replay_check(*golden).verdict, REPLAY_MATCHES);
+    EXPECT_EQ(current_replay, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// The krestal-replay program as a user runs it: exit codes and lines of verify, the JSON of info, and
+// render's GIF: its frame count at the chosen pace and a last frame equal to the game's own drawing.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/playback.h"
+#include "render/replay_render.h"
+#include "replay/replay_check.h"
+#include "replay/replay_file.h"
+#include "shell/log.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char* const GOLDENS[] = {"golden_game.krp", "bot_climb_100.krp", "bot_rejump.krp"};
+
+struct ToolRun {
+    int code;
+    std::string out; // stdout and stderr
+};
+
+ToolRun run_tool(const std::string& args)
+{
+    const std::string command = std::string(KRESTAL_REPLAY_TOOL) + " " + args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ToolRun r{-1, ""};
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+int count_lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+class KrestalReplayTest : public TempDirTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        log_to_file = 0;
+        set_uformat(U_ASCII); // before Allegro starts, as the game and the tool do
+        TempDirTest::SetUpTestSuite();
+    }
+
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        for (const char* name : GOLDENS) {
+            const Bytes b = raw_bytes(std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name);
+            ASSERT_FALSE(b.empty()) << name;
+            write_bytes(name, b);
+            Bytes damaged = b;
+            damaged[REPLAY_HEADER_SIZE + REPLAY_STEP_SIZE * 3] ^= 0x40; // one run longer, the checksum stale
+            write_bytes(std::string("damaged_") + name, damaged);
+        }
+        ASSERT_EQ(mkdir("folder.krp", 0755), 0);
+        resealed("no_end.krp", [](Replay& r) { r.steps[r.step_count - 1].state = 0; });
+        resealed("bragging.krp", [](Replay& r) { r.score += 100; });
+    }
+
+    using Bytes = std::vector<unsigned char>;
+    static void write_bytes(const std::string& path, const Bytes& b) { write_text(path, std::string(b.begin(), b.end())); }
+
+    // The golden game changed and given a fitting checksum, as a cheat would.
+    static void resealed(const char* path, void (*change)(Replay&))
+    {
+        Replay* r = replay_load("golden_game.krp");
+        ASSERT_NE(r, nullptr);
+        change(*r);
+        r->checksum = replay_checksum(r);
+        write_bytes(path, replay_encode(r));
+        replay_free(r);
+    }
+};
+
+TEST_F(KrestalReplayTest, VerifyExitsByTheWorstFileAndSaysOneLineForEach)
+{
+    struct Case {
+        const char* files;
+        int code;
+        const char* says; // in the output
+    };
+    const Case cases[] = {
+        {"golden_game.krp bot_climb_100.krp bot_rejump.krp", 0, "bot_rejump.krp: matches: score 655, floor 63"},
+        {"damaged_golden_game.krp", 2, "damaged_golden_game.krp: unreadable: damaged: its checksum does not match"},
+        {"damaged_bot_climb_100.krp", 2, "unreadable"},
+        {"damaged_bot_rejump.krp", 2, "unreadable"},
+        {"folder.krp", 2, "folder.krp: unreadable: cannot be read: it is a directory"},
+        {"missing.krp", 2, "missing.krp: unreadable: cannot be read"},
+        {"no_end.krp", 1, "no_end.krp: no end marker"},
+        {"bragging.krp", 1, "bragging.krp: differs: score 145, floor 12, combo 5; its header says score 245"},
+        {"golden_game.krp bragging.krp", 1, "golden_game.krp: matches"},
+        {"bragging.krp folder.krp golden_game.krp", 2, "folder.krp: unreadable"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run_tool(std::string("verify ") + c.files);
+        EXPECT_EQ(r.code, c.code) << c.files << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.files << "\n" << r.out;
+        const std::string files = c.files;
+        EXPECT_EQ(count_lines(r.out), 1 + int(std::count(files.begin(), files.end(), ' '))) << r.out;
+    }
+    EXPECT_EQ(run_tool("verify").code, 2);
+    EXPECT_EQ(run_tool("check golden_game.krp").code, 2);
+}
+
+TEST_F(KrestalReplayTest, InfoGivesEachFileItsJsonObject)
+{
+    const ToolRun r = run_tool("info golden_game.krp damaged_golden_game.krp no_end.krp folder.krp");
+    EXPECT_EQ(r.code, 2);
+    ASSERT_EQ(count_lines(r.out), 4) << r.out;
+    EXPECT_NE(r.out.find("{\"file\":\"golden_game.krp\",\"name\":\"Gorvin\",\"date\":\"13 Dec 2026\",\"score\":145,"
+                         "\"floor\":12,\"combo\":5,\"rejump\":false,\"seed\":518731871,\"steps\":143,"
+                         "\"end_marker\":true,\"ticks\":843,\"checksum_valid\":true}\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("{\"file\":\"damaged_golden_game.krp\",\"name\":\"Gorvin\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"checksum_valid\":false}\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\"end_marker\":false,\"ticks\":null"), std::string::npos);
+    EXPECT_NE(r.out.find("{\"file\":\"folder.krp\",\"error\":\"cannot be read: it is a directory\"}"),
+              std::string::npos);
+    EXPECT_NE(run_tool("info bot_rejump.krp").out.find("\"rejump\":true"), std::string::npos);
+    EXPECT_EQ(run_tool("info golden_game.krp bot_rejump.krp").code, 0);
+    EXPECT_EQ(run_tool("info damaged_bot_rejump.krp").code, 1);
+}
+
+// A GIF read back: its frames' delays and its last picture as the viewer sees it, in RGB.
+struct Animation {
+    std::vector<int> delays;
+    std::vector<unsigned char> last_rgb;
+    int w = 0, h = 0;
+};
+
+bool read_gif(const char* path, Animation& a)
+{
+    int error = 0;
+    GifFileType* g = DGifOpenFileName(path, &error);
+    if (!g || DGifSlurp(g) != GIF_OK) {
+        DGifCloseFile(g, &error);
+        return false;
+    }
+    a.w = g->SWidth;
+    a.h = g->SHeight;
+    a.last_rgb.assign(size_t(a.w) * a.h * 3, 0);
+    for (int i = 0; i < g->ImageCount; i++) {
+        const SavedImage& im = g->SavedImages[i];
+        GraphicsControlBlock gcb{};
+        DGifSavedExtensionToGCB(g, i, &gcb);
+        a.delays.push_back(gcb.DelayTime);
+        const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : g->SColorMap;
+        for (int y = 0; y < im.ImageDesc.Height; y++)
+            for (int x = 0; x < im.ImageDesc.Width; x++) {
+                const GifColorType& c = map->Colors[im.RasterBits[y * im.ImageDesc.Width + x]];
+                unsigned char* p = &a.last_rgb[(size_t(im.ImageDesc.Top + y) * a.w + im.ImageDesc.Left + x) * 3];
+                p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue;
+            }
+    }
+    DGifCloseFile(g, &error);
+    return true;
+}
+
+// The last frame of the same render drawn here, in RGB.
+std::vector<unsigned char> last_frame_here(const Replay& replay, const ReplayRenderSettings& s)
+{
+    std::vector<unsigned char> rgb;
+    replay_render(replay, s, [&](const ReplayFrame& f) {
+        rgb.clear();
+        for (int y = 0; y < f.picture->h; y++)
+            for (int x = 0; x < f.picture->w; x++) {
+                const RGB& c = f.palette[getpixel(f.picture, x, y)];
+                for (unsigned char v : {c.r, c.g, c.b})
+                    rgb.push_back(static_cast<unsigned char>((v << 2) | (v >> 4)));
+            }
+        return true;
+    });
+    return rgb;
+}
+
+TEST_F(KrestalReplayTest, RenderWritesTheGameAtItsPaceEndingOnTheGameOverPanel)
+{
+    const ToolRun r = run_tool("render golden_game.krp -o out.gif --scale 0.5 --fps 25");
+    ASSERT_EQ(r.code, 0) << r.out;
+    Animation a;
+    ASSERT_TRUE(read_gif("out.gif", a));
+    EXPECT_EQ(a.w, 320);
+    EXPECT_EQ(a.h, 240);
+    // 843 ticks to the fall and 37 for the panel to rise, a frame every 2 ticks, and the first picture.
+    Replay* replay = replay_load("golden_game.krp");
+    ASSERT_NE(replay, nullptr);
+    const int64_t last = replay_render_last_tick(*replay);
+    EXPECT_EQ(last, 843 + PLAYBACK_PANEL_RISE_TICKS);
+    EXPECT_EQ(int64_t(a.delays.size()), 1 + (last + 1) / 2);
+    int64_t centiseconds = 0;
+    for (size_t i = 0; i + 1 < a.delays.size(); i++)
+        centiseconds += a.delays[i];
+    EXPECT_EQ(centiseconds, last * 2) << "20 ms a tick";
+    EXPECT_EQ(a.delays.back(), REPLAY_RENDER_HOLD_TICKS * 2);
+
+    ReplayRenderSettings s;
+    s.ticks_per_frame = 2;
+    s.width = 320;
+    s.height = 240;
+    ASSERT_EQ(chdir(KRESTAL_GAME_DIR), 0);
+    const char* problem = nullptr;
+    ASSERT_TRUE(replay_render_open(nullptr, &problem)) << problem;
+    const std::vector<unsigned char> expected = last_frame_here(*replay, s);
+    replay_render_close();
+    EXPECT_EQ(expected.size(), size_t(320 * 240 * 3));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_TRUE(expected == a.last_rgb) << "the GIF's last picture is the game's own last frame";
+    replay_free(replay);
+}
+
+TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
+{
+    struct Case {
+        const char* args;
+        int code;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"render damaged_golden_game.krp -o a.gif", 2, "a.gif"},
+        {"render folder.krp -o b.gif", 2, "b.gif"},
+        {"render golden_game.krp -o no_such_dir/c.gif", 1, "no_such_dir/c.gif"},
+        {"render golden_game.krp -o d.gif --from-floor 13", 1, "d.gif"},
+        {"render golden_game.krp -o e.gif --character nobody", 1, "e.gif"},
+        {"render golden_game.krp -o f.gif --game-dir folder.krp", 1, "f.gif"},
+        {"render golden_game.krp -o g.gif --fps 7", 2, "g.gif"},
+        {"render golden_game.krp -o h.gif --scale 9", 2, "h.gif"},
+        {"render golden_game.krp", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run_tool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+        struct stat st;
+        EXPECT_NE(stat(c.output, &st), 0) << c.args;
+        EXPECT_NE(stat((std::string(c.output) + ".part").c_str(), &st), 0) << c.args;
+    }
+}
+
+} // namespace
