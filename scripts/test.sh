@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cd build
-ctest -j"$(nproc)" --output-on-failure "$@"
+# The full load test and the browser check run only when asked for (ctest -L load, ctest -L browser).
+ctest -j"$(nproc)" --output-on-failure -LE '^(load|browser)$' "$@"

@@ -14,3 +14,7 @@ target_link_libraries(krestal_board_lib PUBLIC krestal_lib PkgConfig::HTTPLIB Pk
 add_executable(krestal-board src/tools/krestal_board.cpp)
 target_compile_options(krestal-board PRIVATE ${KRESTAL_WARNINGS})
 target_link_libraries(krestal-board PRIVATE krestal_board_lib)
+
+# krestal-replay's submit command talks to the board.
+target_sources(krestal-replay PRIVATE ${CMAKE_SOURCE_DIR}/src/tools/replay_submit.cpp)
+target_link_libraries(krestal-replay PRIVATE PkgConfig::HTTPLIB)

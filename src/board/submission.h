@@ -1,5 +1,6 @@
 #pragma once
 // A submitted replay file judged: decoded, played again, and stored when its header tells the truth.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

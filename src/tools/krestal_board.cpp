@@ -114,6 +114,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], GIF_RENDER_COMMAND) == 0)
         return gif_render_main(argc, argv);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return std::fputs(USAGE, stdout), 0;
     Args a;
     if (!parse_args(argc, argv, a)) {
         std::fputs(USAGE, stderr);

@@ -244,9 +244,16 @@ TEST(BoardApi, ThePageShowsNamesAsText)
 {
     BoardProcess board;
     httplib::Client c = board.client();
+    // The browser check posts the same file (KRESTAL_WRITE_GOLDEN=1 writes it again).
     const Bytes file = board_altered("golden_game.krp", [](Replay& r) {
         std::strcpy(r.player_name, "<script>alert(1)</script>");
     });
+    if (std::getenv("KRESTAL_WRITE_GOLDEN")) {
+        FILE* f = std::fopen(board_golden_path("script_name.krp").c_str(), "wb");
+        ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
+        std::fclose(f);
+    }
+    EXPECT_EQ(board_golden("script_name.krp"), file);
     ASSERT_EQ(post(c, file)->status, 201);
     const auto page = c.Get("/");
     ASSERT_EQ(page->status, 200);
@@ -255,6 +262,25 @@ TEST(BoardApi, ThePageShowsNamesAsText)
     EXPECT_NE(page->body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page->body.find("href=\"/api/replays/1.gif\""), std::string::npos);
     EXPECT_EQ(body(c.Get("/api/replays/1"))["player_name"], "<script>alert(1)</script>");
+}
+
+TEST(BoardApi, AGifIsRenderedOnceThenServedFromTheDatabase)
+{
+    BoardProcess board;
+    httplib::Client c = board.client();
+    ASSERT_EQ(post(c, board_golden("golden_game.krp"))->status, 201);
+    const auto first = c.Get("/api/replays/1.gif");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200) << first->body << board.log();
+    EXPECT_EQ(first->get_header_value("Content-Type"), "image/gif");
+    EXPECT_EQ(first->body.rfind("GIF89a", 0), 0u);
+    EXPECT_EQ(first->body.back(), ';'); // the GIF trailer: the file is whole
+    const auto again = c.Get("/api/replays/1.gif");
+    ASSERT_EQ(again->status, 200);
+    EXPECT_EQ(again->body, first->body);
+    EXPECT_TRUE(board.log_has("rendered a GIF"));
+    const std::string log = board.log();
+    EXPECT_EQ(log.find("rendered a GIF", log.find("rendered a GIF") + 1), std::string::npos) << log;
 }
 
 TEST(BoardApi, AnAddressOverItsRateIsToldToWait)
