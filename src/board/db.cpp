@@ -46,9 +46,10 @@ std::string db_table_query(BoardTable table)
            " DESC, id LIMIT $1 OFFSET $2";
 }
 
+// Two counts rather than one with OR, so that each is a range of the table's index.
 std::string db_rank_query(BoardTable table)
 {
     const std::string column = BOARD_TABLES[table].name;
-    return "SELECT COUNT(*) + 1 FROM entries WHERE " + column + " > $1 OR (" + column +
-           " = $1 AND id < $2)";
+    return "SELECT 1 + (SELECT COUNT(*) FROM entries WHERE " + column + " > $1) + (SELECT COUNT(*) FROM entries WHERE " +
+           column + " = $1 AND id < $2)";
 }

@@ -59,5 +59,5 @@ extern const char* const DB_INDEXES[];   // one index per table, in BoardTable o
 constexpr char DB_ENTRY_COLUMNS[] = "id, player_name, date, score, floor, combo, ticks, submitted";
 // "SELECT <columns> FROM entries ORDER BY <table> DESC, id LIMIT $1 OFFSET $2"
 std::string db_table_query(BoardTable table);
-// "SELECT COUNT(*) + 1 FROM entries WHERE <table> > $1 OR (<table> = $1 AND id < $2)"
+// 1 + the entries with a higher value in <table> ($1) + those with the same value and a lower id ($2)
 std::string db_rank_query(BoardTable table);

@@ -90,6 +90,9 @@ public:
     void migrate()
     {
         exec("PRAGMA journal_mode=WAL");
+        // In WAL mode this keeps the file consistent through a crash; only the last moments' entries
+        // may be lost on a power cut, and the players still hold their replays.
+        exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
         exec("BEGIN IMMEDIATE");
         try {

@@ -13,7 +13,8 @@ constexpr int GIF_RENDER_SECONDS = 120;              // a render taking longer i
 constexpr std::size_t GIF_MAX_BYTES = 64u << 20;     // a GIF growing larger fails
 constexpr int GIF_WIDTH = 320;                       // the game's 640 x 480 frame at half size
 constexpr int GIF_HEIGHT = 240;
-constexpr int GIF_TICKS_PER_FRAME = 4;               // 12.5 frames a second
+constexpr int GIF_TICKS_PER_FRAME = 5;               // 10 frames a second...
+constexpr int GIF_MAX_FRAMES = 1500;                 // ...fewer for games over 2.5 minutes, to keep the file small
 
 // A GifMaker that starts the renderer on `game_dir` for each GIF.
 GifMaker gif_maker(const std::string& game_dir);

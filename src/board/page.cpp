@@ -29,6 +29,7 @@ th, td { padding: 0.25em 0.4em; text-align: left; }
 th { color: #b9b0d0; font-weight: normal; border-bottom: 1px solid #4a3f70; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
 td.name { max-width: 12em; overflow-wrap: anywhere; }
+td.links { white-space: nowrap; }
 tr:nth-child(even) td { background: #312757; }
 a { color: #ffd45e; }
 p.empty { color: #b9b0d0; }
@@ -45,8 +46,8 @@ std::string row_html(const BoardEntry& e, BoardTable table)
     const std::string id = number(e.id);
     return "<tr><td class=\"num\">" + number(e.ranks[table]) + "</td><td class=\"name\">" +
            page_escape(e.player_name) + "</td><td class=\"num\">" + number(entry_value(e, table)) +
-           "</td><td><a href=\"/api/replays/" + id + ".krp\">replay</a> <a href=\"/api/replays/" + id +
-           ".gif\">watch</a></td></tr>\n";
+           "</td><td class=\"links\"><a href=\"/api/replays/" + id + ".krp\">replay</a> <a href=\"/api/replays/" + id +
+           ".gif\">GIF</a></td></tr>\n";
 }
 
 std::string section_html(const BoardTableInfo& info, const std::vector<BoardEntry>& rows)
@@ -54,7 +55,9 @@ std::string section_html(const BoardTableInfo& info, const std::vector<BoardEntr
     std::string html = "<section>\n<h2>" + std::string(info.caption) + "</h2>\n";
     if (rows.empty())
         return html + "<p class=\"empty\">No games yet.</p>\n</section>\n";
-    html += "<table>\n<tr><th>#</th><th>Player</th><th>" + std::string(info.name) + "</th><th></th></tr>\n";
+    std::string heading = info.name;
+    heading[0] = char(heading[0] - 'a' + 'A');
+    html += "<table>\n<tr><th>#</th><th>Player</th><th>" + heading + "</th><th></th></tr>\n";
     for (const BoardEntry& e : rows)
         html += row_html(e, info.table);
     return html + "</table>\n</section>\n";

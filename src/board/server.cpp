@@ -2,6 +2,7 @@
 #include "board/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,8 @@ using httplib::Response;
 
 constexpr char JSON_TYPE[] = "application/json";
 constexpr int BUSY_RETRY_SECONDS = 1;
+// A check of a few minutes' game takes about a millisecond: a full queue is well under a second of work.
+constexpr std::size_t QUEUE_PER_WORKER = 64;
 constexpr int GIF_BUSY_RETRY_SECONDS = 10;
 constexpr int64_t TABLE_MAX_OFFSET = int64_t(1) << 31;
 
@@ -69,7 +72,7 @@ class Board {
 public:
     Board(BoardDb& db, const BoardOptions& o, const GifMaker& gif_maker)
         : db_(db), options_(o), gif_maker_(gif_maker),
-          pool_(workers(o), o.queue ? o.queue : 8 * workers(o)),
+          pool_(workers(o), o.queue ? o.queue : QUEUE_PER_WORKER * workers(o)),
           submit_limit_(o.submit_rate, o.submit_burst), read_limit_(o.read_rate, o.read_burst)
     {
     }
@@ -303,6 +306,16 @@ private:
     std::set<int64_t> gif_rendering_;
 };
 
+// The library listens with a backlog of 5: a burst of clients connecting at once would see their
+// connections dropped and retried a second later. Listening again on the bound socket widens it.
+class BoardHttp : public httplib::Server {
+public:
+    void widen_backlog() { ::listen(svr_sock_, LISTEN_BACKLOG); }
+
+private:
+    static constexpr int LISTEN_BACKLOG = 1024;
+};
+
 // Connection handling: slow clients time out and each keeps its connection for a bounded number of requests.
 void configure(httplib::Server& http, const BoardOptions& o)
 {
@@ -320,7 +333,7 @@ void configure(httplib::Server& http, const BoardOptions& o)
 int board_serve(BoardDb& db, const BoardOptions& options, const GifMaker& gif_maker,
                 const std::function<void(int port)>& on_listening)
 {
-    httplib::Server http;
+    BoardHttp http;
     configure(http, options);
     Board board(db, options, gif_maker);
     board.route(http);
@@ -328,6 +341,7 @@ int board_serve(BoardDb& db, const BoardOptions& options, const GifMaker& gif_ma
                      (http.bind_to_port(options.host, options.port) ? options.port : -1);
     if (port <= 0)
         return 1;
+    http.widen_backlog();
     running_server = &http;
     board_log("listening on http://%s:%d with %zu workers", options.host.c_str(), port, board.worker_count());
     on_listening(port);

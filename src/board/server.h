@@ -14,7 +14,7 @@ struct BoardOptions {
     std::string host = "127.0.0.1";
     int port = 8470;                 // 0: any free port
     std::size_t workers = 0;         // threads judging submissions; 0: one per core
-    std::size_t queue = 0;           // submissions waiting for a worker before 503; 0: 8 per worker
+    std::size_t queue = 0;           // submissions waiting for a worker before 503; 0: 64 per worker
     std::size_t connections = 64;    // connections served at once; more wait to be accepted
     double submit_rate = 2;          // submissions per second and address, on average
     double submit_burst = 30;        // submissions an address may send at once

@@ -1,4 +1,5 @@
 // krestal-board: the leaderboard server. Every submitted replay is played again before it counts.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -25,8 +26,9 @@ constexpr char USAGE[] =
     "  --host ADDRESS    address to listen on (default 127.0.0.1)\n"
     "  --workers N       threads judging submissions (default: one per core)\n"
     "  --queue N         submissions waiting for a worker before the board answers 503\n"
-    "                    (default: 8 per worker)\n"
-    "  --rate N          submissions per second and client address (default 2)\n"
+    "                    (default: 64 per worker)\n"
+    "  --rate N          submissions per second and client address (default 2); reads: ten times\n"
+    "                    as many, at least 20\n"
     "  --burst N         submissions a client address may send at once (default 30)\n"
     "  --game FOLDER     the game folder whose data draws the GIFs (default: beside this program)\n";
 
@@ -70,11 +72,14 @@ bool parse_option(const char* name, const char* value, Args& a)
     return true;
 }
 
+// Reading is cheaper than judging: an address may read ten times as often as it may submit.
 bool parse_args(int argc, char** argv, Args& a)
 {
     for (int i = 1; i < argc; i += 2)
         if (i + 1 >= argc || !parse_option(argv[i], argv[i + 1], a))
             return false;
+    a.options.read_rate = std::max(a.options.read_rate, 10 * a.options.submit_rate);
+    a.options.read_burst = std::max(a.options.read_burst, 10 * a.options.submit_burst);
     return true;
 }
 

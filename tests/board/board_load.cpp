@@ -2,7 +2,8 @@
 // other names) sent by CLIENTS concurrent clients, then every table read back whole. Passes when every
 // game was accepted exactly once, every copy was refused as a duplicate, and each table holds each
 // accepted entry once. Prints throughput, the server's CPU time and the answer times' percentiles.
-// Usage: board_load KRESTAL_BOARD COUNT CLIENTS (the database: KRESTAL_TEST_POSTGRES, else SQLite).
+// Usage: board_load KRESTAL_BOARD COUNT CLIENTS [MIN_GAME_SECONDS] (only bot games at least that long)
+// The database: KRESTAL_TEST_POSTGRES names one, else an SQLite file.
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
@@ -40,18 +41,23 @@ struct Work {
 };
 
 // The bot games first, then the copies: a copy never races the game it copies.
-Work make_work(int count)
+Work make_work(int count, int min_seconds)
 {
     Work w;
     std::set<std::string> keys;
     int64_t ticks = 0;
     const int copies = count / COPY_EVERY;
-    for (int i = 0; i < count - copies; i++) {
-        w.files.push_back(board_bot_game(unsigned(100000 + i)));
-        w.is_copy.push_back(false);
-        Replay* r = replay_decode(w.files.back().data(), w.files.back().size());
-        keys.insert(entry_game_key(*r));
-        ticks += playback_fall_tick(*r);
+    for (unsigned seed = 100000; int(w.files.size()) < count - copies; seed++) {
+        const Bytes file = board_bot_game(seed);
+        Replay* r = replay_decode(file.data(), file.size());
+        const int64_t fall = playback_fall_tick(*r);
+        // The bot sometimes never falls: such a game is not finished. Shorter games than asked for are left out.
+        if (fall >= 0 && fall >= int64_t(min_seconds) * 50) {
+            w.files.push_back(file);
+            w.is_copy.push_back(false);
+            keys.insert(entry_game_key(*r));
+            ticks += fall;
+        }
         replay_free(r);
     }
     for (int i = 0; i < copies; i++) {
@@ -131,12 +137,15 @@ void send_all(int port, const Work& w, std::atomic<size_t>& next, Tally& t)
             const Clock::time_point sent = Clock::now();
             const auto r = c.Post("/api/replays", body, "application/octet-stream");
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-            std::lock_guard<std::mutex> lock(t.mutex);
+            std::unique_lock<std::mutex> lock(t.mutex);
             t.answer_ms.push_back(ms);
             const int status = r ? r->status : 0;
             if (status == 503) {
                 t.busy++;
-                continue; // comes back at once: the load test measures the queue, not the wait
+                lock.unlock();
+                // Sooner than Retry-After asks: the load test measures the board, not the wait.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
             }
             if (status == 201 && !w.is_copy[i]) {
                 t.created++;
@@ -145,7 +154,8 @@ void send_all(int port, const Work& w, std::atomic<size_t>& next, Tally& t)
                 t.duplicates++;
             } else {
                 t.other++;
-                std::fprintf(stderr, "submission %zu: %d %s\n", i, status, r ? r->body.c_str() : "no answer");
+                std::fprintf(stderr, "submission %zu: %d %s\n", i, status,
+                             r ? r->body.c_str() : ("no answer: " + httplib::to_string(r.error())).c_str());
             }
             break;
         }
@@ -198,12 +208,12 @@ bool tables_hold(int port, std::vector<int64_t> accepted)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
-        return std::fputs("usage: board_load KRESTAL_BOARD COUNT CLIENTS\n", stderr), 2;
+    if (argc != 4 && argc != 5)
+        return std::fputs("usage: board_load KRESTAL_BOARD COUNT CLIENTS [MIN_GAME_SECONDS]\n", stderr), 2;
     const int count = std::atoi(argv[2]);
     const int clients = std::atoi(argv[3]);
     const Clock::time_point made = Clock::now();
-    const Work w = make_work(count);
+    const Work w = make_work(count, argc == 5 ? std::atoi(argv[4]) : 0);
     std::printf("%d submissions (%zu distinct games of %.0f s on average, %d copies) made in %.1f s\n", count,
                 w.distinct, w.game_seconds, count / COPY_EVERY,
                 std::chrono::duration<double>(Clock::now() - made).count());

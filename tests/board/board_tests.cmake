@@ -18,8 +18,8 @@ add_test(NAME board_api_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:boa
 set_tests_properties(board_api_sqlite PROPERTIES LABELS board TIMEOUT 300)
 set_tests_properties(board_api_postgres PROPERTIES LABELS "board;postgres" TIMEOUT 300)
 
-# Load over loopback: a short run in every test run, the full 10,000 submissions from 50 clients
-# (label load, on SQLite and on PostgreSQL) when asked for.
+# Load over loopback: a short run in every test run; on request (label load, on SQLite and on
+# PostgreSQL) 10,000 submissions of games of two minutes or more from 50 clients.
 add_executable(board_load board/board_load.cpp)
 target_compile_options(board_load PRIVATE ${KRESTAL_WARNINGS})
 target_include_directories(board_load PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -28,8 +28,8 @@ target_compile_definitions(board_load PRIVATE KRESTAL_SOURCE_DIR="${CMAKE_SOURCE
 add_dependencies(board_load krestal-board)
 add_test(NAME board_load_short COMMAND board_load $<TARGET_FILE:krestal-board> 300 20)
 set_tests_properties(board_load_short PROPERTIES LABELS board TIMEOUT 300)
-add_test(NAME board_load_sqlite COMMAND board_load $<TARGET_FILE:krestal-board> 10000 50)
-add_test(NAME board_load_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_load> $<TARGET_FILE:krestal-board> 10000 50)
+add_test(NAME board_load_sqlite COMMAND board_load $<TARGET_FILE:krestal-board> 10000 50 120)
+add_test(NAME board_load_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_load> $<TARGET_FILE:krestal-board> 10000 50 120)
 set_tests_properties(board_load_sqlite board_load_postgres PROPERTIES LABELS load TIMEOUT 1800)
 
 # The page in headless Chromium (label browser; Chromium is not installed by setup.sh).
