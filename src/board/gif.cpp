@@ -49,6 +49,8 @@ Child spawn_renderer(const std::string& game_dir)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    // Clients' sockets stay with the server: a renderer holding one would keep its connection open.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const std::string exe = own_path();
     char* const argv[] = {const_cast<char*>("krestal-board"), const_cast<char*>(GIF_RENDER_COMMAND),
                           const_cast<char*>(game_dir.c_str()), nullptr};

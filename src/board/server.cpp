@@ -289,10 +289,21 @@ private:
     {
         if (res.status >= 400) {
             const std::string reason = refusal_reason.empty() ? "malformed request" : refusal_reason;
-            board_log("refused %s %s %s: %d %s", req.remote_addr.c_str(), req.method.c_str(),
-                      req.path.substr(0, 200).c_str(), res.status, reason.c_str());
+            board_log("refused %s %s %s: %d %s", req.remote_addr.c_str(), printable(req.method).c_str(),
+                      printable(req.path).c_str(), res.status, reason.c_str());
         }
         refusal_reason.clear();
+    }
+
+    // What the client sent, cut short and with control characters shown as '?', so that a decoded
+    // path cannot break or forge a line of the log.
+    static std::string printable(const std::string& text)
+    {
+        std::string shown = text.substr(0, 200);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = '?';
+        return shown;
     }
 
     BoardDb& db_;

@@ -230,6 +230,7 @@ TEST(BoardApi, RefusalsCarryTheirStatusAndReasonAndAreLogged)
         {"/api/replays/99", 404},  {"/api/replays/99.krp", 404}, {"/api/replays/99.gif", 404},
         {"/api/tables/names", 404}, {"/api/tables/score?limit=101", 400}, {"/api/tables/score?offset=-1", 400},
         {"/api/tables/score?limit=1e3", 400}, {"/api/replays/..%2f..%2fetc%2fpasswd", 404}, {"/etc/passwd", 404},
+        {"/api/replays/7%0a2026-01-01 00:00:00 forged line", 404},
     };
     for (const Get& g : gets) {
         const auto r = c.Get(g.path);
@@ -238,6 +239,7 @@ TEST(BoardApi, RefusalsCarryTheirStatusAndReasonAndAreLogged)
         EXPECT_TRUE(json::accept(r->body)) << g.path << ": " << r->body;
     }
     EXPECT_EQ(body(c.Get("/api/tables/score"))["total"], 1);
+    EXPECT_TRUE(board.log_has("GET /api/replays/7?2026-01-01 00:00:00 forged line: 404"));
 }
 
 TEST(BoardApi, ThePageShowsNamesAsText)
