@@ -26,12 +26,26 @@ press() { DISPLAY=$DISP xdotool keydown "$1"; sleep 0.15; DISPLAY=$DISP xdotool 
 DISPLAY=$DISP "$GAME" "$@" &
 PID=$!
 for _ in $(seq 100); do grep -q "MAIN MENU LOOP" build/game/log.txt 2>/dev/null && break; sleep 0.1; done
-sleep 1
+# The menu fades in over a second or so; a busy machine takes longer.
+sleep 3
 SHOT="$PWD/build/krestal-screenshot.png"
 DISPLAY=$DISP import -window root "$SHOT"
-press Escape
+# ESC puts the menu cursor on Exit, ESC again chooses it; the credits end within three seconds. The menu
+# takes a key again only after a pause, and a busy machine can miss a press: the pair is sent again
+# until the credits begin.
+for _ in 1 2 3 4 5; do
+  grep -q "Showing credits" build/game/log.txt 2>/dev/null && break
+  press Escape; sleep 1; press Escape; sleep 1
+done
 for _ in $(seq 100); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
 kill $PID 2>/dev/null || true
 wait $PID 2>/dev/null && rc=0 || rc=$?
 echo "The game ran on the virtual display and exited with code $rc."
 echo "Screenshot of its window: $SHOT"
+# The replay tool needs no display: a bot's 100-floor game drawn as an animated GIF, half size.
+DEMO="$PWD/build/krestal-demo.gif"
+if build/game/krestal-replay render tests/replays/bot_climb_100.krp -o "$DEMO" --fps 10 >/dev/null; then
+  echo "A recorded game drawn without a display: $DEMO"
+else
+  echo "The replay tool could not draw the recorded game."
+fi

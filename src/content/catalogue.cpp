@@ -1,4 +1,4 @@
-// The catalogue of usable characters found under characters/ at start-up.
+// The catalogue of usable characters found under characters/ (and the install's bundled ones) at start-up.
 #include "content/catalogue.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "content/character.h"
 #include "persist/options.h"
+#include "shell/folders.h"
 #include "shell/log.h"
 
 CharacterCatalogue catalogue;
@@ -32,14 +33,19 @@ int list_candidate(const char* path, int attrib, void* param)
 }
 
 // Candidate folders in name order ignoring case, so the default character does not depend on the file system.
+// An installed game adds its bundled characters to the player's own; a name found in both is listed once
+// (the player's folder is the one loaded).
 Names list_candidates()
 {
     Names names;
     for_each_file_ex("characters/*", 0, 0, list_candidate, &names);
+    if (!folders.data_dir.empty())
+        for_each_file_ex(folders_data_path("characters/*").c_str(), 0, 0, list_candidate, &names);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         int folded = strcasecmp(a.c_str(), b.c_str());
         return folded != 0 ? folded < 0 : a < b;
     });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 

@@ -7,13 +7,14 @@
 #include "content/datafile_check.h"
 #include "content/sheet_file.h"
 #include "shell/files.h"
+#include "shell/folders.h"
 #include "shell/log.h"
 
 Character character;
 
 namespace {
 
-constexpr int PATH_MAX_CHARS = 1536; // "characters/" + name (127) + "/" + value (1023) + room
+constexpr int PATH_MAX_CHARS = 2560; // data folder (up to 1024) + "characters/" + name (127) + "/" + value (1023) + room
 constexpr int DATAFILE_OBJECTS_NEEDED = 1 + CHARACTER_FRAMES; // palette, then the frames
 
 void show_alert_box(const char* line1, const char* line2)
@@ -42,7 +43,7 @@ int read_line(FILE* f, char* buf)
 
 void definition_path(const char* name, char* out, int size)
 {
-    snprintf(out, size, "characters/%s/%s.txt", name, name);
+    snprintf(out, size, "%s%s.txt", folders_character_dir(name).c_str(), name);
 }
 
 // A value names a file inside the character's own folder: no absolute path, no drive, no "..".
@@ -72,7 +73,7 @@ int resolve_key(const char* name, const char* key, char* path)
 {
     char value[CHARACTER_LINE_MAX + 1];
     if (!character_find_value(name, key, value, sizeof value)) return -1;
-    int len = snprintf(path, PATH_MAX_CHARS, "characters/%s/%s", name, value);
+    int len = snprintf(path, PATH_MAX_CHARS, "%s%s", folders_character_dir(name).c_str(), value);
     if (len < 0 || len >= PATH_MAX_CHARS || !value_is_safe(value) || !file_is_regular(path)) {
         alert_failed_loading(path);
         return 0;

@@ -3,7 +3,7 @@
 // tick its recording says the character falls in, and the game's ticks one by one. The replay check
 // and the replay renderer run games this way; they share the game's globals (player, tower,
 // play_state, current_replay, the random sources and rand), so one playback runs at a time in a
-// process: playback_begin waits for the one before to end.
+// process: playback_begin waits for the one before to end. Nothing else may call rand or srand meanwhile.
 #include <cstdint>
 #include <mutex>
 

@@ -75,7 +75,7 @@ void scroll_tick(int& prev_y, int& step) {
 
 void hurry_tick() {
     PlayState& ps = play_state;
-    if (ps.hurry_banner_y >= BANNER_TOP && ps.hurry_banner_y <= BANNER_BOTTOM) ps.hurry_banner_y -= 2;
+    tick_banner_step();
     if (player.dead == 0 && ps.scroll_speed < LAST_SPEED && ps.hurry_index < HURRY_COUNT &&
         ps.hurry_clock > HURRY_TICKS[ps.hurry_index]) {
         ps.scroll_speed += 1;
@@ -110,13 +110,7 @@ void fall_tick() {
         play_cue(CUE_GAME_OVER, false, false);
         ps.game_over_called = 2;
     }
-    if (ps.fall_clock != 0) ps.fall_clock += 1;
-    if (ps.fall_clock != 0 && (5 * player.floor < ps.fall_clock || ps.fall_clock > SPLAT_LATEST)) {
-        play_cue(CUE_SPLAT, false, true);
-        stop_cue(CUE_DEATH);
-        ps.fall_clock = 0;
-        player.shake = SHAKE_TICKS;
-    }
+    tick_splat_step();
 }
 
 void milestone_tick(int eye_candy) {
@@ -224,6 +218,22 @@ void tick_run(Controls& controls, const TickInput& in) {
         ps.shake_offset = random_next() % 8;
     }
     animate_tick(in.ticks_this_second);
+}
+
+void tick_banner_step() {
+    PlayState& ps = play_state;
+    if (ps.hurry_banner_y >= BANNER_TOP && ps.hurry_banner_y <= BANNER_BOTTOM) ps.hurry_banner_y -= 2;
+}
+
+void tick_splat_step() {
+    PlayState& ps = play_state;
+    if (ps.fall_clock != 0) ps.fall_clock += 1;
+    if (ps.fall_clock != 0 && (5 * player.floor < ps.fall_clock || ps.fall_clock > SPLAT_LATEST)) {
+        play_cue(CUE_SPLAT, false, true);
+        stop_cue(CUE_DEATH);
+        ps.fall_clock = 0;
+        player.shake = SHAKE_TICKS;
+    }
 }
 
 void animate_tick(int ticks_this_second) {

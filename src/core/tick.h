@@ -61,5 +61,10 @@ void tick_begin_game(int ticks_this_second);
 // One tick: input and recording or playback, movement, particles, scroll, hurry-ups, new rows,
 // landing, combos, floors, death, splat, milestones, edge sound, going on after death, shake, animation.
 void tick_run(Controls& controls, const TickInput& input);
+// The hurry-up banner's rise by one tick (also run under the end-of-game screens).
+void tick_banner_step();
+// The fall clock's tick and, when it runs out, the splat with its screen shake (also run under the
+// end-of-game screens, which let the fall finish).
+void tick_splat_step();
 // The animation counters of one tick (praise zoom, game-over panel, balancing, run cycle).
 void animate_tick(int ticks_this_second);

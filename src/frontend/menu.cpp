@@ -216,16 +216,25 @@ void unknown_code(int code)
     message_panel("handle_menu", line, 0);
 }
 
+// One running menu with what menu_run was given; a submenu runs with the same context.
+struct Run {
+    MenuItem* items;
+    Menu* menu;
+    Controls* player;
+    BITMAP* target;
+    void (*redraw)();
+    int x, y;
+};
+
 // Acts on a code the engine handles itself.
-void perform(int code, MenuItem* items, Menu* menu, Controls* player, BITMAP* target, void (*redraw)(), int x,
-             int y, void* value)
+void perform(int code, const Run& run, void* value)
 {
     if (code == MC_NONE || menu_edit_value(code, value)) return;
     if (code == MC_SUBMENU) {
-        menu->cursor = 0;
-        menu_run(static_cast<MenuItem*>(value), menu, player, target, redraw, x, y);
+        run.menu->cursor = 0;
+        menu_run(static_cast<MenuItem*>(value), run.menu, run.player, run.target, run.redraw, run.x, run.y);
     } else if (code == MC_CAPTURE_KEY) {
-        capture_key(menu, &items[menu->cursor]);
+        capture_key(run.menu, &run.items[run.menu->cursor]);
     } else {
         unknown_code(code);
     }
@@ -320,7 +329,7 @@ int menu_run(MenuItem* items, Menu* menu, Controls* player, BITMAP* target, void
         controls_poll(menu->menu_controls, 0);
         if (code != MC_NONE) play_menu_choose();
         if (menu_code_for_caller(code)) return code;
-        perform(code, items, menu, player, target, redraw, x, y, value);
+        perform(code, Run{items, menu, player, target, redraw, x, y}, value);
         if (!key[KEY_TAB]) wait_for_tick();
         tick_clock.tick_requests = 0;
     }

@@ -9,6 +9,7 @@
 #include "persist/options.h"
 #include "shell/clock.h"
 #include "shell/gamedata.h"
+#include "shell/window.h"
 
 PresentationView presentation_view;
 int presentation_mode = 0;
@@ -41,14 +42,15 @@ void next_tick()
     wait_for_tick();
 }
 
-// Waits, a tick at a time, until nothing the panel reacts to is held, then drops typed keys.
+// Waits, a tick at a time, until nothing the panel reacts to is held (or the window is to close),
+// then drops typed keys.
 void wait_until_released(int also_enter)
 {
     for (;;) {
         poll_both();
         bool held = input_any(&player_controls) || input_any(&menu_controls) || key[KEY_ESC] ||
                     (also_enter && key[KEY_ENTER]);
-        if (!held) break;
+        if (!held || window_close_requested()) break;
         next_tick();
     }
     clear_keybuf();
@@ -159,6 +161,10 @@ int message_panel(const char* line1, const char* line2, int ask)
     for (;;) {
         tick_clock.tick_requests = 0;
         if (panel_step(&answer, ask)) break;
+        if (window_close_requested()) { // leaving the game answers "no"
+            answer = 0;
+            break;
+        }
         wait_for_tick();
     }
     wait_until_released(1);

@@ -28,6 +28,7 @@ PanelRect message_panel_rect(FONT* f, const char* line1, const char* line2);
 // The answer after one tick of input (-1 yes, 0 no); sets *done when ESC, JUMP or the menus' ENTER closes the panel.
 int message_panel_step(int answer, const Controls* player, const Controls* menu, int esc, int* done);
 // Shows one or two lines over the darkened screen until confirmed; with `ask`, -1 for yes and 0 for no.
+// A close request ends it with 0.
 int message_panel(const char* line1, const char* line2, int ask);
 // Puts a 640x480 buffer on the screen, in the current presentation mode.
 void present_frame(BITMAP* buffer);

@@ -15,6 +15,10 @@
 #include "render/playfield.h"
 #include "render/screenshot.h"
 #include "core/replay.h"
+#include "core/scoring.h"
+#include "game/end_of_game.h"
+#include "replay/after_game.h"
+#include "replay/replay_file.h"
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
@@ -63,15 +67,6 @@ void cue_stop(Cue cue)
 {
     if (SAMPLE* s = cue_sample(cue))
         stop_sample(s);
-}
-
-// One sleeping wait of the paused loops: reset the period count, then sleep until the next period.
-// False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
-bool idle_one_tick()
-{
-    tick_clock.tick_requests = 0;
-    wait_for_tick();
-    return !window_close_requested();
 }
 
 void present(BITMAP* buffer)
@@ -301,17 +296,34 @@ void begin_game()
     tick_clock.tick_requests = 0;
 }
 
-// What the record of a finished recorded game keeps: the shown score, floor, best combo and runs.
-void close_recording()
+// The header of a finished recording: the shown score, the floor, the best combo and who played.
+void close_recording(Replay* r)
 {
-    Replay* r = current_replay;
-    r->score = 10 * player.floor + player.score;
+    r->score = score_shown(player);
     r->floor = player.floor;
     r->combo = player.best_combo;
     r->rejump = options.rejump;
     std::snprintf(r->player_name, sizeof r->player_name, "%s", fun_mode ? "FUNMODE" : "Gorvin");
-    if (replay_cursor + 2 <= r->step_count)
-        r->step_count = replay_cursor + 2;
+}
+
+// Saves the finished recording as the last game and keeps the checksum the after-game save checks the
+// file against (0 when the file could not be written and read back).
+void save_last_game()
+{
+    Replay* r = current_replay;
+    close_recording(r);
+    last_game_checksum = 0;
+    if (replay_save(REPLAY_LAST_GAME_PATH, r, replay_cursor + 2, 1) != 0) {
+        write_log("  saving %s *** failed", REPLAY_LAST_GAME_PATH);
+        message_panel("Failed to save replay.", "(replays/last_game.krp)", 0);
+    } else if (Replay* back = replay_load(REPLAY_LAST_GAME_PATH)) {
+        last_game_checksum = replay_checksum(r);
+        replay_free(back);
+    }
+    if (r->floor == FUN_MODE_FLOOR && fun_mode_level == 1) {
+        play_cue(CUE_AIGHT, false, false);
+        fun_mode_hint = 1;
+    }
 }
 
 int end_game()
@@ -321,11 +333,15 @@ int end_game()
     ps.ff_speed = 0;
     ps.ff_floor = 0;
     fun_mode_hint = 0;
-    if (replay_recording && !ps.quit && current_replay)
-        close_recording();
+    const bool recorded = replay_recording && current_replay;
+    if (recorded && !ps.quit)
+        save_last_game();
     if (!ps.quit) {
+        end_of_game_screens();
         restore_cycled_colours();
         set_palette(game_palette);
+        if (recorded && !fun_mode && !window_close_requested())
+            ps.result = after_game_menu();
     }
     restore_cycled_colours();
     if (replay_recording)

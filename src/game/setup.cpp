@@ -1,8 +1,5 @@
 #include "game/setup.h"
 
-#include <cstring>
-#include <vector>
-
 #include "content/catalogue.h"
 #include "content/character.h"
 #include "game/play.h"
@@ -10,6 +7,7 @@
 #include "persist/options.h"
 #include "render/scenery.h"
 #include "core/replay.h"
+#include "replay/replay_file.h"
 #include "shell/log.h"
 
 PALETTE game_palette;
@@ -54,25 +52,28 @@ int setup_game()
 void watch_replay(const char* path)
 {
     if (path) {
-        // Replay files are not read yet: a named file counts as one that cannot be loaded.
-        write_log(" cannot load replay %s", path);
+        // Playback consumes the record's repeat counts: every viewing reads the file afresh.
         replay_free(current_replay);
-        current_replay = nullptr;
+        current_replay = replay_load(path);
+        if (!current_replay)
+            write_log(" cannot load replay %s", path);
     }
     if (!current_replay)
         return;
-    // Playback consumes the repeat counts; keep the runs so that the replay can be watched again.
-    Replay* r = current_replay;
-    std::vector<ReplayStep> runs(r->steps, r->steps + r->step_count);
+    watch_current_replay([] { play_game(); });
+}
+
+int watch_current_replay(const std::function<void()>& play)
+{
     int start_floor = options.start_floor;
     options.start_floor = 0; // replays do not store the start floor; they show the first graphics set
-    if (setup_game()) {
-        play_game();
+    int ready = setup_game();
+    if (ready) {
+        play();
         free_game_character();
     }
     options.start_floor = start_floor;
-    if (current_replay == r)
-        std::memcpy(r->steps, runs.data(), runs.size() * sizeof(ReplayStep));
+    return ready;
 }
 
 void free_game_character()

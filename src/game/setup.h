@@ -2,11 +2,17 @@
 // Setting up a game on the Allegro side: the core setup, the tower background and the chosen character.
 #include <allegro.h>
 
+#include <functional>
+
 extern PALETTE game_palette; // the running game's colours as loaded; restores what colour cycling rotated
 
 // Prepares a new game (recording) or the playback of current_replay; 1 when it can start, 0 when not.
 int setup_game();
-// Plays one replay: the file at `path` (later: file replays), or the current replay when `path` is null.
+// Plays one replay: the file at `path`, loaded as the new current replay, or the current replay when
+// `path` is null. Nothing is played when there is then no current replay.
 void watch_replay(const char* path);
+// Sets up the playback of current_replay with the graphics of start floor 0 (replays carry no start
+// floor), runs `play`, releases the character and gives the start floor back; 0 when the setup failed.
+int watch_current_replay(const std::function<void()>& play);
 // Releases the character loaded by setup_game.
 void free_game_character();

@@ -82,20 +82,14 @@ ReplayRenderResult play_and_draw(Render& r)
     return REPLAY_RENDER_DONE;
 }
 
-// Sets the game up as watching a replay does, with the start floor's graphics of floor 0, and draws it.
+// Sets the game up as watching a replay does and draws it.
 ReplayRenderResult play_back(const Replay& replay, Render& r)
 {
     Playback pb;
     if (!playback_begin(pb, replay))
         return REPLAY_RENDER_UNPLAYABLE;
-    const Options saved = options;
-    options.start_floor = 0;
     ReplayRenderResult result = REPLAY_RENDER_NO_CHARACTER;
-    if (setup_game()) {
-        result = play_and_draw(r);
-        free_game_character();
-    }
-    options = saved;
+    watch_current_replay([&] { result = play_and_draw(r); });
     playback_end(pb);
     return result;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A replay drawn without a window: its game set up by the game's own setup, played back tick by tick
 // and drawn by the play-field code into memory bitmaps, handed over frame by frame at the game's pace.
-// Needs Allegro installed (SYSTEM_NONE is enough), 8-bit colour, and the game folder as the working
-// directory. A render takes its turn with replay checks (core/playback.h) for its whole length.
+// Needs Allegro installed (SYSTEM_NONE is enough) and the game's folders settled as the game settles
+// them (shell/folders.h). A render takes its turn with replay checks (core/playback.h) for its whole
+// length. The game's setup writes its log lines: headless programs set log_to_file to 0. The work grows
+// with the replay's length (replay_render_last_tick tells it before any drawing).
 #include <allegro.h>
 
 #include <cstdint>
@@ -37,8 +39,8 @@ enum ReplayRenderResult {
     REPLAY_RENDER_STOPPED,           // the sink refused a frame
 };
 
-// Loads what drawing needs from the game folder: data/data.dat, the drawing buffers and the character
-// catalogue, with `character` (a folder name; null for the default) chosen. 0 with *problem set when not.
+// Loads what drawing needs: data/data.dat, the drawing buffers and the character catalogue, with
+// `character` (a folder name; null for the default) chosen. 0 with *problem set when not.
 int replay_render_open(const char* character, const char** problem);
 // Releases what replay_render_open loaded.
 void replay_render_close();

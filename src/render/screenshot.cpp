@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "shell/window.h"
+
 int screenshot_counter;
 
 namespace {
@@ -22,7 +24,7 @@ void wait_for_f1_release()
 {
     if (!keyboard_driver)
         return;
-    while (key[KEY_F1]) {
+    while (key[KEY_F1] && !window_close_requested()) {
         if (keyboard_needs_poll())
             poll_keyboard();
         rest(1);

@@ -3,8 +3,9 @@
 // inputs, its result compared with the score, floor and best combo in the replay's header. What a
 // highscore server runs on a submitted replay, from replay_decode's record.
 // Safe to call from several threads: the calls take turns, since the game runs on process-wide state
-// (see core/playback.h); a twenty-minute game takes a few milliseconds. For checks in parallel, run
-// them in several processes.
+// (see core/playback.h); a twenty-minute game takes a few milliseconds. The tower is built from rand
+// while the game runs, so nothing else in the process may call rand or srand during a check. For
+// checks in parallel, run them in several processes.
 #include <cstdint>
 
 #include "core/replay.h"

@@ -22,6 +22,8 @@ constexpr int REPLAY_AT_SEED = 90;
 constexpr int REPLAY_AT_CHECKSUM = 94;
 // The largest file a record can come from: the most steps replay_create will allocate.
 constexpr long REPLAY_FILE_MAX_BYTES = REPLAY_HEADER_SIZE + long(REPLAY_STEP_SIZE) * REPLAY_MAX_STEPS;
+constexpr char REPLAY_LAST_GAME_PATH[] = "replays/last_game.krp"; // every recorded game, saved at its end
+constexpr char REPLAY_FUN_MODE_PATH[] = "replays/funmode.krp";     // the replay that unlocks fun mode
 // The hidden part of a stamped date, the same in every replay (15 characters).
 constexpr char REPLAY_DATE_MARK[] = "Krestal 130 krp";
 

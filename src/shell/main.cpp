@@ -1,25 +1,29 @@
 // Program entry: working directory, log, start-up, main loop, shutdown.
 #include <allegro.h>
-#include <unistd.h>
 
 #include <cstdio>
 
+#include "frontend/credits.h"
+#include "frontend/main_screen.h"
+#include "shell/folders.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/mainloop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
+#include "shell/usage.h"
+#include "shell/window.h"
 
 namespace {
 
 char program_dir[1024];
 
-void enter_program_dir()
+// The working directory is the game's folder, or the player's own folder when the game is installed.
+void enter_working_dir()
 {
     get_executable_name(program_dir, sizeof program_dir);
     replace_filename(program_dir, program_dir, "", sizeof program_dir);
-    if (chdir(program_dir) != 0)
-        std::fprintf(stderr, "krestal: cannot enter the game folder %s\n", program_dir);
+    folders_enter(program_dir);
 }
 
 void log_command_line(int argc, char** argv)
@@ -27,7 +31,7 @@ void log_command_line(int argc, char** argv)
     write_log("Game started with the following commands:");
     for (int i = 0; i < argc; ++i)
         write_log("   %s", argv[i]);
-    write_log("Working directory is:\n   %s", program_dir);
+    write_log("Working directory is:\n   %s", folders.player_dir.c_str());
 }
 
 int fail_start_up()
@@ -46,13 +50,19 @@ int fail_start_up()
 
 int main(int argc, char** argv)
 {
+    if (usage_answer(argc, argv, stdout))
+        return 0;
     // Texts are single bytes: the fonts carry their own signs above 127 (the step-back sign at 0xA4).
     set_uformat(U_ASCII);
+    window_prepare_identity();
     if (allegro_init() != 0) {
         std::fprintf(stderr, "krestal: cannot start: no display could be opened%s%s\n", allegro_error[0] ? ": " : "", allegro_error);
         return 1;
     }
-    enter_program_dir();
+    if (!getcwd(launch_dir, sizeof launch_dir))
+        launch_dir[0] = 0;
+    window_publish_icon();
+    enter_working_dir();
     log_create();
     log_command_line(argc, argv);
     prepare_marker_file_name();
@@ -61,6 +71,8 @@ int main(int argc, char** argv)
     run_main_menu();
     fade_out(16);
     write_log("\nShowing credits");
+    show_credits();
+    main_screen_stop_music();
     shut_down();
     write_log("\nDone...");
     return 0;

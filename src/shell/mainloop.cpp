@@ -2,37 +2,46 @@
 
 #include <allegro.h>
 
+#include "core/replay.h"
+#include "frontend/credits.h"
+#include "frontend/main_screen.h"
+#include "frontend/menu.h"
+#include "frontend/panels.h"
 #include "game/play.h"
 #include "game/setup.h"
 #include "persist/controls.h"
-#include "render/screenshot.h"
-#include "core/replay.h"
-#include "shell/clock.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
-#include "shell/window.h"
 
 namespace {
 
-// Until the menus exist the main screen is the background with the logo and the keys to use.
-void draw_main_screen()
+constexpr int MENU_X = 40;
+constexpr int MENU_Y = 270;
+// Where the cursor stands after an action: on the item that was chosen.
+constexpr int ITEM_START_GAME = 0;
+constexpr int ITEM_LOAD_REPLAY = 1;
+constexpr int ITEM_INSTRUCTIONS = 2;
+
+void prepare_menus()
 {
-    blit(gd_bitmap(gd::BACKGROUND), back_buffer, 0, 0, 0, 0, 640, 480);
-    BITMAP* logo = gd_bitmap(gd::LOGO_FIRST);
-    draw_sprite(back_buffer, logo, 320 - logo->w / 2, 20);
-    FONT* prompt = gd_font(gd::FONT_TITLE);
-    textout_centre_ex(back_buffer, prompt, "ENTER: start a game", 320, 300, -1, -1);
-    if (current_replay)
-        textout_centre_ex(back_buffer, prompt, "W: watch the last game", 320, 340, -1, -1);
-    textout_centre_ex(back_buffer, prompt, "ESC: leave", 320, 380, -1, -1);
-    blit(back_buffer, screen, 0, 0, 0, 0, 640, 480);
+    write_log("Initiating scroller");
+    scroller_init(&welcome_ticker, gd_font(gd::FONT_TITLE), WELCOME_TEXT, 640, 30, -1);
+    menu_context = Menu{gd_font(gd::FONT_MENU), 0, &menu_controls, gd_bitmap(gd::MENU_CURSOR), 0, game_data,
+                        gd::PLATFORM_FIRST};
+    write_log("Initiating menu controls");
+    controls_set_defaults(&menu_controls);
+    write_log("Resetting menu");
+    menu_reset(menu_main, &menu_context, 0);
 }
 
-// ENTER starts games, again while the after-game choice is to play again.
-void start_games()
+// The actions of the main menu return whether the menu fades in again afterwards.
+
+// Games follow one another while the after-game choice is to play again.
+int start_games()
 {
     write_log(" new game selected");
     fade_out(8);
+    main_screen_stop_music();
     int again = 0;
     do {
         replay_free(current_replay);
@@ -45,64 +54,86 @@ void start_games()
         free_game_character();
         fade_out(8);
     } while (again);
+    main_screen_start_music();
+    menu_context.cursor = ITEM_START_GAME;
+    return 1;
 }
 
-// W watches the game recorded last in this run.
-void watch_last_game()
+int instructions()
+{
+    write_log(" instructions selected");
+    fade_out(8);
+    show_instructions();
+    menu_context.cursor = ITEM_INSTRUCTIONS;
+    return 1;
+}
+
+// The replay to watch, chosen by the player; null when none was chosen.
+Replay* choose_replay()
+{
+    message_panel("Saved replays cannot be browsed yet.", nullptr, 0);
+    return nullptr;
+}
+
+// No fade-in when no replay was chosen: nothing faded out.
+int load_replay()
 {
     write_log(" load replay selected");
+    replay_free(current_replay);
+    current_replay = choose_replay();
+    menu_context.cursor = ITEM_LOAD_REPLAY;
+    if (!current_replay)
+        return 0;
     fade_out(8);
+    main_screen_stop_music();
     watch_replay(nullptr);
     fade_out(8);
+    main_screen_start_music();
+    return 1;
 }
 
-// A key still held from the game must not act again in the main screen.
-void wait_for_keys_up()
+void show_main_menu()
 {
-    while (key[KEY_ENTER] || key[KEY_ESC] || key[KEY_W]) {
-        tick_clock.tick_requests = 0;
-        wait_for_tick();
-    }
-    clear_keybuf();
+    main_screen_redraw();
+    menu_draw(back_buffer, menu_main, &menu_context, MENU_X, MENU_Y);
+    present_frame(back_buffer);
 }
 
-void screenshot_on_f1()
-{
-    if (!key[KEY_F1])
-        return;
-    save_screenshot(back_buffer);
-    while (key[KEY_F1])
-        wait_for_tick();
-}
+struct Action {
+    int code;
+    int (*run)();
+};
+const Action ACTIONS[] = {
+    {MC_START, start_games},
+    {MC_INSTRUCTIONS, instructions},
+    {MC_LOAD_REPLAY, load_replay},
+};
 
 } // namespace
 
 void run_main_menu()
 {
     set_palette(black_palette);
-    write_log("Initiating menu controls");
-    controls_set_defaults(&menu_controls);
+    prepare_menus();
+    if (current_replay) {
+        // A replay named on the command line plays before the menu shows.
+        watch_replay(nullptr);
+        fade_out(8);
+    }
+    main_screen_start_music();
     write_log("\nMAIN MENU LOOP");
     int fade_in_pending = 1;
-    // Until the menus exist, ENTER starts a game, W watches the last one; ESC or the window's close
-    // button leaves.
-    while (!key[KEY_ESC] && !window_close_requested()) {
-        tick_clock.tick_requests = 0;
-        if (key[KEY_ENTER] || (key[KEY_W] && current_replay)) {
-            if (key[KEY_ENTER])
-                start_games();
-            else
-                watch_last_game();
-            wait_for_keys_up();
-            fade_in_pending = 1;
-            continue;
-        }
-        draw_main_screen();
-        if (fade_in_pending) {
+    for (;;) {
+        show_main_menu();
+        if (fade_in_pending)
             fade_in(front_palette, 8);
-            fade_in_pending = 0;
-        }
-        screenshot_on_f1();
-        wait_for_tick();
+        fade_in_pending = 0;
+        const int code = menu_run(menu_main, &menu_context, &player_controls, back_buffer, main_screen_redraw,
+                                  MENU_X, MENU_Y);
+        if (code == MC_EXIT)
+            return;
+        for (const Action& action : ACTIONS)
+            if (action.code == code)
+                fade_in_pending = action.run();
     }
 }

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "content/catalogue.h"
+#include "frontend/main_screen.h"
 #include "persist/settings.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
@@ -24,6 +25,7 @@ void shut_down()
         game_data = nullptr;
     }
     write_log("Free buffer memory");
+    main_screen_free();
     if (back_buffer) {
         destroy_bitmap(back_buffer);
         back_buffer = nullptr;

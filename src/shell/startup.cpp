@@ -3,17 +3,25 @@
 #include <allegro.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 
 #include "build_config.h"
 #include "content/catalogue.h"
 #include "core/random.h"
+#include "core/replay.h"
+#include "frontend/main_screen.h"
+#include "frontend/menu.h"
+#include "game/end_of_game.h"
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "persist/settings.h"
+#include "replay/replay_file.h"
 #include "shell/clock.h"
+#include "shell/folders.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 #include "shell/window.h"
@@ -23,6 +31,7 @@ int error_reported = 0;
 int progress_count = 0;
 char datafile_password[9];
 char marker_file_name[8];
+char launch_dir[1024];
 
 DATAFILE* game_data = nullptr;
 BITMAP* back_buffer = nullptr;
@@ -92,6 +101,61 @@ int fail(const char* log_line, const char* message)
     return 0;
 }
 
+// A bad command line: the message box first, then the log line; the generic message is not shown.
+int fail_command_line(const char* log_line, const char* message, const char* detail)
+{
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message(message, detail);
+    write_log(log_line, detail);
+    error_reported = 1;
+    return 0;
+}
+
+// Start-up has already made the game's folder the working directory; a replay named with a relative
+// path is found where the player started the game.
+void resolve_from_launch_dir(const char* arg, char* out, std::size_t size)
+{
+    if (arg[0] == '/' || launch_dir[0] == 0)
+        std::snprintf(out, size, "%s", arg);
+    else
+        std::snprintf(out, size, "%s/%s", launch_dir, arg);
+}
+
+// A replay path, optionally followed by "-check", is loaded to be watched before the menu. Three or
+// more arguments are ignored.
+int read_command_line(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3)
+        return 1;
+    if (argc == 3 && strcasecmp(argv[2], "-check") != 0)
+        return fail_command_line("*** Erroneous option (%s)", "<%s>\nis not a vaild option.", argv[2]);
+    char path[2048];
+    resolve_from_launch_dir(argv[1], path, sizeof path);
+    write_log("Loading %s", path);
+    replay_free(current_replay);
+    current_replay = replay_load(path);
+    if (!current_replay)
+        return fail_command_line("*** Failed!", "The file\n<%s>\nis not a vaild Krestal replay.", get_filename(path));
+    return 1;
+}
+
+// With the marker file the fun mode is armed; a replay of the key game, saved as funmode.krp, unlocks it.
+void check_fun_mode()
+{
+    if (!exists(marker_file_name))
+        return;
+    fun_mode_level = 1;
+    if (Replay* key = replay_load(REPLAY_FUN_MODE_PATH)) {
+        if (key->floor == FUN_MODE_FLOOR && strcasecmp(key->player_name, FUN_MODE_NAME) == 0) {
+            fun_mode_level = 2;
+            fun_mode = -1;
+        }
+        replay_free(key);
+    }
+    if (fun_mode_level == 1)
+        write_log("<!-- the winner spells %s -->", FUN_MODE_NAME);
+}
+
 } // namespace
 
 void draw_progress(BITMAP* target, int n, const char* text)
@@ -134,7 +198,7 @@ void prepare_marker_file_name()
 DATAFILE* load_game_datafile(void (*progress)(DATAFILE*))
 {
     packfile_password(datafile_password);
-    DATAFILE* data = load_datafile_callback("data/data.dat", progress);
+    DATAFILE* data = load_datafile_callback(folders_data_path("data/data.dat").c_str(), progress);
     packfile_password(nullptr);
     return data;
 }
@@ -249,6 +313,7 @@ int check_characters()
     if (!catalogue_scan())
         return fail(" *** no characters available",
                     "No characters available.\nPlease reinstall game or add custom characters.\nRefer to readme.txt.");
+    main_screen_take_catalogue();
     const CharacterEntry& chosen = catalogue.entries[catalogue.selected];
     write_log(" getting palette from <(%d) %s>", catalogue.selected, chosen.name);
     for (int i = 0; i < PAL_SIZE; ++i)
@@ -259,6 +324,7 @@ int check_characters()
 void finish_start_up()
 {
     step("Cleaning up");
+    check_fun_mode();
     // Every text of the game is drawn with a transparent background.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -273,14 +339,18 @@ void finish_start_up()
 
 } // namespace
 
-int start_up(int, char**)
+int start_up(int argc, char** argv)
 {
     init_done = 0;
     write_log("\nINIT GAME");
     packfile_password(nullptr);
-    set_window_title("Krestal v" KRESTAL_VERSION);
+    set_window_title("Krestal");
+    if (!read_command_line(argc, argv))
+        return 0;
+    menu_init_choices();
     if (!settings_load())
         return 0;
+    main_screen_take_options();
     set_color_depth(8);
     if (!set_graphics_mode(options.fullscreen))
         return 0;

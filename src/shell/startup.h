@@ -9,6 +9,7 @@ extern int error_reported;  // start-up has already shown its own message
 extern int progress_count;  // steps of the loading bar drawn so far
 extern char datafile_password[9];  // plain only after start-up unscrambled it
 extern char marker_file_name[8];
+extern char launch_dir[1024]; // where the player started the game, before it moved into its own folder
 
 // Runs the whole start-up; nonzero on success. Every failure has shown its message box.
 int start_up(int argc, char** argv);

@@ -1,7 +1,24 @@
 #pragma once
-// The window's close button: a request to leave, answered by the loops like ESC.
+// The game's window: its name and icon on the desktop, its close button (a request to leave,
+// answered by the loops like ESC) and switching between the window and full screen.
+#include <cstdint>
 
+// Names the window's class after the game ("krestal", "Krestal", as the desktop entry expects) and
+// gives it the game's icon. Runs before allegro_init, which creates the window with both.
+void window_prepare_identity();
+// Adds the icon in the form today's desktops read (the _NET_WM_ICON property) once the window exists.
+void window_publish_icon();
 // Has the window manager's close button call us instead of being ignored.
 void window_watch_close_button();
 // True once the player asked the window to close; stays true until the program ends.
 bool window_close_requested();
+// One sleeping wait of the paused loops: resets the period count, then sleeps until the next period.
+// False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
+bool idle_one_tick();
+
+// Allegro's set_gfx_mode, or a stand-in with its signature.
+using SetGfxMode = int (*)(int card, int w, int h, int v_w, int v_h);
+// Switches to full screen (nonzero) or the window and sets front_palette. When the new mode is
+// refused, the mode that was left is set again, `*fullscreen` follows it, and 0 is returned (1 on
+// success). When not even that mode can be set, the program ends with a message box.
+int window_switch_mode(int32_t* fullscreen, SetGfxMode set_mode);

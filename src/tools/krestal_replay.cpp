@@ -4,6 +4,7 @@
 //   render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N] [--character NAME] [--game-dir DIR]
 //   submit FILE... --server URL   sends the files to a leaderboard (tools/replay_submit.cpp)
 #include <allegro.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "replay/replay_check.h"
 #include "replay/replay_file.h"
 #include "shell/files.h"
+#include "shell/folders.h"
 #include "shell/log.h"
 #include "tools/replay_submit.h"
 
@@ -43,7 +45,8 @@ const char USAGE[] =
     "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
     "compares score, floor and best combo with its header; exit 0 all match, 1 any differs,\n"
     "2 any cannot be read. render: an animated GIF of the game at its own pace (--fps 50, 25, 10,\n"
-    "5, 2 or 1; default 25), --scale 0.25 to 4 times the game's 640x480, starting on floor F.\n";
+    "5, 2 or 1; default 25), --scale 0.25 to 4 times the game's 640x480 (default 0.5),\n"
+    "starting on floor F.\n";
 
 struct FaultText {
     ReplayFault fault;
@@ -182,7 +185,7 @@ int run_verify(int count, char** files)
 struct RenderArgs {
     const char* input = nullptr;
     std::string output;
-    double scale = 1.0;
+    double scale = 0.5; // a 60-second game then takes a few seconds to draw, not ten
     int from_floor = 0;
     int fps = 25;
     const char* character = nullptr;
@@ -238,16 +241,15 @@ bool parse_render_args(int argc, char** argv, RenderArgs& a)
     return a.input && !a.output.empty();
 }
 
-// The folder of this program, where the game's data/ and characters/ sit as they do beside the game.
+// The folder of this program, ending in '/': the game's own folder, or the install's programs.
 std::string program_dir()
 {
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)
-        return ".";
+        return "./";
     path[n] = 0;
-    const char* slash = std::strrchr(path, '/');
-    return slash == path ? "/" : std::string(path, std::size_t(slash - path));
+    return std::string(path, std::size_t(std::strrchr(path, '/') + 1 - path));
 }
 
 std::string absolute(const std::string& path)
@@ -264,7 +266,9 @@ int fail_render(const char* what, const std::string& why)
     return EXIT_RENDER_FAILED;
 }
 
-// Allegro without a display and the game folder as the working directory, as drawing needs them.
+// Allegro without a display, and the folders the game itself would use: the data set and bundled
+// characters of the game folder or the install, and the player's folder (with the player's own
+// characters) as the working directory while it exists.
 bool start_drawing(const RenderArgs& a, std::string& problem)
 {
     set_uformat(U_ASCII); // the fonts are single-byte, as in the game
@@ -272,8 +276,9 @@ bool start_drawing(const RenderArgs& a, std::string& problem)
         problem = "the graphics library cannot start";
         return false;
     }
-    const std::string dir = a.game_dir.empty() ? program_dir() : a.game_dir;
-    if (chdir(dir.c_str()) != 0) {
+    const std::string dir = a.game_dir.empty() ? program_dir() : absolute(a.game_dir) + "/";
+    folders = folders_choose(folders_look(dir));
+    if (chdir(folders.player_dir.c_str()) != 0 && chdir(dir.c_str()) != 0) {
         problem = "cannot enter the game folder " + dir + ": " + std::strerror(errno);
         return false;
     }
@@ -324,9 +329,15 @@ int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string
 int render_to_file(const Replay& replay, const RenderArgs& a, const std::string& out)
 {
     const std::string part = out + ".part";
-    FILE* file = std::fopen(part.c_str(), "wb");
-    if (!file)
-        return fail_render(a.output.c_str(), std::strerror(errno));
+    // A link planted where the part file goes is refused, not followed.
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fail_render(a.output.c_str(), std::strerror(error));
+    }
     std::string problem;
     const int frames = write_gif(replay, a, file, problem);
     const bool closed = std::fclose(file) == 0;

@@ -7,6 +7,7 @@
 
 #include "content/fixture.h"
 #include "persist/options.h"
+#include "shell/folders.h"
 
 namespace {
 
@@ -108,6 +109,30 @@ TEST_F(CatalogueTest, EveryCandidateFailingLeavesNoCharacter)
     scan_with_saved_name("one", 0);
     EXPECT_EQ(catalogue.count, 0);
     EXPECT_EQ(captured_alerts.size(), 2u);
+}
+
+// An installed game: the bundled characters of the data folder join the player's own; a name in both
+// is listed once and loaded from the player's folder.
+TEST_F(CatalogueTest, InstalledGameListsBundledAndOwnCharactersOnce)
+{
+    make_usable("alpha");
+    make_usable("shared");
+    mkdir("share", 0755);
+    ASSERT_EQ(rename("characters", "share/characters"), 0);
+    mkdir("characters", 0755);
+    make_usable("bravo");
+    make_character("shared", "[frames] missing.pcx\n"); // the player's broken copy shadows the bundled one
+    const Folders saved = folders;
+    folders.data_dir = dir + "/share/";
+    scan_with_saved_name("", 1);
+    folders = saved;
+    ASSERT_EQ(catalogue.count, 2);
+    EXPECT_STREQ(catalogue.entries[0].name, "alpha");
+    EXPECT_STREQ(catalogue.entries[1].name, "bravo");
+    const std::string log = log_text();
+    EXPECT_NE(log.find(" shared: error\n"), std::string::npos);
+    EXPECT_EQ(log.find(" shared: ok\n"), std::string::npos);
+    EXPECT_EQ(log.find(" shared: error\n"), log.rfind(" shared: error\n")); // listed once
 }
 
 } // namespace

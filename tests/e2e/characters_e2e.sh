@@ -33,7 +33,8 @@ log=$(e2e_log)
 printf '%s\n' "$log" | grep -qE '^ [^ ]+: ok$' || e2e_fail "no character loaded"
 printf '%s\n' "$log" | grep -qF ".hidden" && e2e_fail "a hidden folder was scanned"
 printf '%s\n' "$log" | grep -qF " getting palette from <(0) " || e2e_fail "the first character was not selected"
-e2e_key Escape
+sleep 0.7
+e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC, expected 0"
 

@@ -1,9 +1,12 @@
 # End-to-end helpers: the real game in a real window on its own virtual X server.
 # Source this from a test script that receives the game folder as $1.
 #   e2e_start            copy the game folder to a temp dir, start Xvfb on a free display
+#                        (of E2E_SCREEN, default 640x480x24)
+#   e2e_start_display    only start Xvfb (DISPLAY, E2E_DISPLAY)
 #   e2e_run [args...]    start the game in the background (GAME_PID), from another directory
 #   e2e_wait_log TEXT    wait until log.txt holds TEXT (fails after E2E_TIMEOUT seconds)
-#   e2e_wait_menu        wait until the main screen has faded in and reads keys
+#   e2e_wait_menu        wait until the main menu has faded in and reads keys
+#   e2e_leave            leave through the main menu: ESC puts the cursor on Exit, ESC again chooses it
 #   e2e_key KEY...       send keys to the game window (xdotool names: Return, Escape, space, Left...)
 #   e2e_hold KEY SECONDS hold a key down
 #   e2e_shot NAME        save a PNG screenshot of the display under $E2E_ARTIFACTS
@@ -38,11 +41,15 @@ e2e_start() {
     E2E_DIR=$(mktemp -d /tmp/krestal-e2e.XXXXXX)
     cp -a "$E2E_SRC" "$E2E_DIR/game"
     rm -f "$E2E_DIR/game/log.txt" "$E2E_DIR/game/tower.cfg" "$E2E_DIR"/game/*.pcx
+    e2e_start_display
+}
+
+e2e_start_display() {
     local n
     for n in $(seq 0 60); do
         local d=$(( (RANDOM % 400) + 100 ))
         [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
-        Xvfb ":$d" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$d" -screen 0 ${E2E_SCREEN:-640x480x24} -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!
         local i
         for i in $(seq 50); do
@@ -72,10 +79,24 @@ e2e_wait_log() {
     e2e_fail "log never showed: $1"
 }
 
-# The main screen is ready for keys once it has faded in.
+# The main menu is ready for keys once it has faded in.
 e2e_wait_menu() {
     e2e_wait_log "MAIN MENU LOOP"
     sleep 1.2
+}
+
+# A press can fall before the menu reads keys on a busy machine; the pair is sent again until the
+# credits begin (another ESC then only shortens them).
+e2e_leave() {
+    local round i
+    for round in 1 2 3 4 5; do
+        e2e_key Escape Escape
+        for i in $(seq 20); do
+            grep -qxF "Showing credits" "$E2E_DIR/game/log.txt" 2>/dev/null && return 0
+            sleep 0.1
+        done
+    done
+    e2e_fail "the game never left through Exit"
 }
 
 e2e_window() { xdotool search --name "^Krestal" 2>/dev/null | head -1; }

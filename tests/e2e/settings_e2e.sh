@@ -8,7 +8,7 @@ e2e_run
 e2e_wait_menu
 e2e_key F1
 sleep 0.3
-e2e_key Escape
+e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"
 [ -s "$game/tower.cfg" ] || e2e_fail "no tower.cfg after a normal exit"
@@ -23,14 +23,14 @@ identify -format '%k' "$game/tower000.pcx" | awk '$1 < 3 { exit 1 }' || e2e_fail
 e2e_run
 e2e_wait_menu
 e2e_log | grep -qxF "Resetting to default config" && e2e_fail "a good tower.cfg was not read"
-e2e_key Escape
+e2e_leave
 e2e_wait_exit
 
 # A damaged tower.cfg still starts.
 head -c 40 /dev/urandom > "$game/tower.cfg"
 e2e_run
 e2e_wait_menu
-e2e_key Escape
+e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "damaged tower.cfg: exit code $GAME_RC"
 

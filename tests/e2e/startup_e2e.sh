@@ -6,7 +6,7 @@ e2e_start
 e2e_run
 e2e_wait_menu
 e2e_shot startup_main
-e2e_key Escape
+e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC, expected 0"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The window's close button leaves the game like ESC: from the main screen, and from a paused game,
-# which is abandoned without any end-of-game screens; the settings are saved and the exit code is 0.
+# The window's close button leaves the game like ESC: from the main menu, from a paused game, which
+# is abandoned without any end-of-game screens, from the instructions and from a key capture; the
+# settings are saved and the exit code is 0.
 . "$(dirname "$0")/lib.sh"
 CLOSE_WINDOW=${2:?close_window helper}
 e2e_start
@@ -35,3 +36,32 @@ e2e_wait_log "  game quit from window close"
 clean_exit
 e2e_log | grep -qxF " play ended" || e2e_fail "the game did not end"
 e2e_log | grep -qxF "  game unpaused" || e2e_fail "the pause did not end"
+
+# From the front end's waits: the instructions page, and a key capture, which keeps the old key.
+e2e_run
+e2e_wait_menu
+e2e_key Down Down Return
+e2e_wait_log " instructions selected"
+sleep 1
+close_window
+clean_exit
+
+SETTINGS_TOOL=${3:?settings tool}
+e2e_run
+e2e_wait_menu
+e2e_key Up Up Return
+sleep 0.5
+e2e_key Up Up Return
+sleep 0.5
+e2e_shot window_controls
+e2e_key Return
+sleep 0.5
+e2e_shot window_capture
+# The capture prompt darkens a band across the middle of the screen.
+band() { convert "$E2E_ARTIFACTS/$1.png" -crop 200x40+0+215 -format '%[fx:mean]' info:; }
+awk -v a="$(band window_controls)" -v b="$(band window_capture)" 'BEGIN { exit !(b < a / 2) }' ||
+    e2e_fail "no key capture prompt showed"
+close_window
+clean_exit
+( cd "$E2E_DIR" && "$SETTINGS_TOOL" game/tower.cfg ) | grep -qxF "key_left 82" || e2e_fail "a capture ended by the close button changed the key"
+echo PASS

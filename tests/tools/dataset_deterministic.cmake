@@ -1,6 +1,6 @@
 # Runs the data-set generator again into a scratch folder and compares its output with the built
 # game folder byte for byte: the same generator must give the same data on every build.
-# Arguments: -DDATAGEN= -DDAT_TOOL= -DGAME_DIR= -DPASSWORD= -DSCRATCH=
+# The icons likewise. Arguments: -DDATAGEN= -DDAT_TOOL= -DGAME_DIR= -DPASSWORD= -DSCRATCH= -DICON_DIR= -DWINDOW_ICON_HEADER=
 file(REMOVE_RECURSE ${SCRATCH})
 foreach(mode graphics sounds)
   execute_process(COMMAND ${DATAGEN} ${mode} ${SCRATCH}/game ${SCRATCH}/work-${mode} ${DAT_TOOL} ${PASSWORD}
@@ -14,11 +14,28 @@ foreach(name gorvin.pcx gorvin_the_trekkel.txt greeting.wav edge.wav pause.wav d
              jumplo.wav jumpmed.wav jumphi.wav)
   list(APPEND files characters/gorvin_the_trekkel/${name})
 endforeach()
+execute_process(COMMAND ${DATAGEN} icons ${SCRATCH}/icons ${SCRATCH}/window_icon.h RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the generator failed in icons mode")
+endif()
+set(pairs)
 foreach(f ${files})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${GAME_DIR}/${f} ${SCRATCH}/game/${f}
-                  RESULT_VARIABLE differ)
-  if(differ)
-    message(FATAL_ERROR "${f} differs between two runs of the generator")
-  endif()
+  list(APPEND pairs ${GAME_DIR}/${f} ${SCRATCH}/game/${f})
 endforeach()
+file(GLOB_RECURSE icons RELATIVE ${ICON_DIR} ${ICON_DIR}/*.png)
+list(LENGTH icons icon_count)
+if(icon_count LESS 6)
+  message(FATAL_ERROR "only ${icon_count} icon sizes under ${ICON_DIR}")
+endif()
+foreach(f ${icons})
+  list(APPEND pairs ${ICON_DIR}/${f} ${SCRATCH}/icons/${f})
+endforeach()
+list(APPEND pairs ${WINDOW_ICON_HEADER} ${SCRATCH}/window_icon.h)
+while(pairs)
+  list(POP_FRONT pairs built again)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${built} ${again} RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${built} differs between two runs of the generator")
+  endif()
+endwhile()
 file(REMOVE_RECURSE ${SCRATCH})

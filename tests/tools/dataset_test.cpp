@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -76,20 +78,112 @@ size_t ogg_read(void* out, size_t size, size_t n, void* src)
   return size ? bytes / size : 0;
 }
 
-// Decodes the whole Ogg file held in memory; returns its length in sample frames, -1 if it does not open.
-long decode_ogg(const void* data, long size, long* rate)
+// A decoded sound as mono samples in -1..1.
+struct Sound {
+  long rate = 0;
+  std::vector<float> samples;
+  double seconds() const { return rate ? static_cast<double>(samples.size()) / rate : 0; }
+};
+
+// Decodes the whole Ogg file held in memory, mixing its channels; false if it does not open.
+bool decode_ogg(const void* data, long size, Sound& out)
 {
   MemoryOgg m{static_cast<const unsigned char*>(data), static_cast<size_t>(size), 0};
   ov_callbacks cb{ogg_read, nullptr, nullptr, nullptr};
   OggVorbis_File vf;
-  if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) != 0) return -1;
-  *rate = ov_info(&vf, -1)->rate;
+  if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) != 0) return false;
+  out.rate = ov_info(&vf, -1)->rate;
   int channels = ov_info(&vf, -1)->channels, section = 0;
-  long frames = 0;
   char buf[4096];
-  for (long got; (got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0;) frames += got / (2 * channels);
+  for (long got; (got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0;)
+    for (long at = 0; at + 2 * channels <= got; at += 2 * channels) {
+      float sum = 0;
+      for (int c = 0; c < channels; c++) {
+        int16_t v;
+        std::memcpy(&v, buf + at + 2 * c, 2);
+        sum += v / 32768.0f;
+      }
+      out.samples.push_back(sum / static_cast<float>(channels));
+    }
   ov_clear(&vf);
-  return frames;
+  return true;
+}
+
+// A character's sound file as Allegro loads it.
+Sound load_wav(const std::string& path)
+{
+  Sound out;
+  SAMPLE* s = load_sample(path.c_str());
+  if (!s) return out;
+  out.rate = s->freq;
+  int channels = s->stereo ? 2 : 1;
+  for (unsigned long i = 0; i < s->len * static_cast<unsigned long>(channels); i += static_cast<unsigned long>(channels)) {
+    float v = s->bits == 16 ? (static_cast<const uint16_t*>(s->data)[i] - 32768) / 32768.0f
+                            : (static_cast<const uint8_t*>(s->data)[i] - 128) / 128.0f;
+    out.samples.push_back(v);
+  }
+  destroy_sample(s);
+  return out;
+}
+
+double to_db(double power) { return 10 * std::log10(std::max(power, 1e-20)); }
+
+double peak_db(const std::vector<float>& x)
+{
+  float top = 0;
+  for (float v : x) top = std::max(top, std::fabs(v));
+  return 20 * std::log10(std::max(top, 1e-10f));
+}
+
+// RMS level in dBFS of the samples [from, to).
+double rms_db(const std::vector<float>& x, size_t from, size_t to)
+{
+  double sum = 0;
+  for (size_t i = from; i < to; i++) sum += static_cast<double>(x[i]) * x[i];
+  return to_db(sum / static_cast<double>(std::max<size_t>(1, to - from)));
+}
+
+// Loudness of a call: RMS of its loudest 400 ms, in dBFS.
+double loudness_db(const Sound& s)
+{
+  size_t window = std::min(s.samples.size(), static_cast<size_t>(s.rate * 2 / 5));
+  double best = -200;
+  for (size_t at = 0; at + window <= s.samples.size(); at += std::max<size_t>(1, window / 8))
+    best = std::max(best, rms_db(s.samples, at, at + window));
+  return best;
+}
+
+// Share of the sound's power above about 2 kHz (what a first difference lets through): brightness.
+double brightness(const Sound& s)
+{
+  double all = 0, high = 0;
+  for (size_t i = 1; i < s.samples.size(); i++) {
+    all += static_cast<double>(s.samples[i]) * s.samples[i];
+    double d = s.samples[i] - s.samples[i - 1];
+    high += d * d;
+  }
+  return high / std::max(all, 1e-20);
+}
+
+// A coarse spectrogram: power in five bands (split at 300, 800, 2000 and 5000 Hz) over 50 ms frames
+// for the first two seconds, in dB with a floor at -70.
+std::vector<double> coarse_spectrogram(const Sound& s)
+{
+  const double splits[4] = {300, 800, 2000, 5000};
+  const size_t frame = static_cast<size_t>(s.rate / 20), frames = 40;
+  std::vector<double> power(frames * 5, 0.0), low(4, 0.0);
+  for (size_t i = 0; i < s.samples.size() && i / frame < frames; i++) {
+    double below = 0, x = s.samples[i];
+    for (int b = 0; b < 4; b++) {
+      low[b] += (1 - std::exp(-2 * M_PI * splits[b] / s.rate)) * (x - low[b]);
+      double band = low[b] - below;
+      power[i / frame * 5 + b] += band * band;
+      below = low[b];
+    }
+    power[i / frame * 5 + 4] += (x - below) * (x - below);
+  }
+  for (double& p : power) p = std::max(-70.0, to_db(p / static_cast<double>(frame)));
+  return power;
 }
 
 class DataSet : public ::testing::Test {
@@ -253,24 +347,109 @@ TEST(DataSetFiles, DatafilesRefuseToLoadWithoutThePassword)
   }
 }
 
-TEST(DataSetFiles, EverySoundOfTheBankDecodes)
+TEST(DataSetFiles, SoundBankStaysSmall)
 {
-  install_allegro(SYSTEM_NONE, &errno, atexit);
-  DATAFILE* sfx = load_game_datafile("sfx13.dat", KRESTAL_DATAFILE_PASSWORD_PLAIN);
-  ASSERT_NE(sfx, nullptr);
-  ASSERT_EQ(object_count(sfx), 22);
-  for (int i = 0; i < 22; i++) {
-    long rate = 0;
-    long frames = decode_ogg(sfx[i].dat, sfx[i].size, &rate);
-    EXPECT_GT(frames, rate / 20) << "sound " << i << " decodes to something audible";
-    if (i == 2 || i == 3) {  // the two music loops
-      EXPECT_GE(frames, 8 * rate) << "music " << i;
-      EXPECT_LE(frames, 16 * rate) << "music " << i;
-    } else {
-      EXPECT_LE(frames, 4 * rate) << "sound " << i << " is a short cue";
-    }
+  std::ifstream sfx(GAME_DIR + "/data/sfx13.dat", std::ios::binary | std::ios::ate);
+  ASSERT_TRUE(sfx.good());
+  EXPECT_LT(static_cast<long>(sfx.tellg()), 2L * 1024 * 1024) << "data/sfx13.dat in bytes";
+}
+
+// Positions in data/sfx13.dat: the sound names in alphabetical order.
+constexpr int BG_BEAT = 2, BG_MENY = 3, HURRY_UP = 10, RING = 13;
+const int COMBO_CALLS[10] = {8, 18, 9, 17, 21, 1, 5, 6, 15, 20};  // good .. unbelievable
+const int OTHER_CALLS[4] = {10, 7, 19, 0};                       // hurry up, game over, try again, all right
+const char* const BANK_NAMES[22] = {"aight", "amazing", "bg_beat", "bg_meny", "cheer", "extreme", "fantastic",
+                                    "gameover", "good", "great", "hurryup", "menu_change", "menu_choose", "ring",
+                                    "splat", "splendid", "step", "super", "sweet", "tryagain", "unbelievable", "wow"};
+
+// Every sound of the bank, decoded once for all the checks below.
+class SoundBankData : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    DATAFILE* sfx = load_game_datafile("sfx13.dat", KRESTAL_DATAFILE_PASSWORD_PLAIN);
+    if (!sfx) return;
+    objects = object_count(sfx);
+    for (int i = 0; i < std::min(objects, 22); i++) opened[i] = decode_ogg(sfx[i].dat, sfx[i].size, bank[i]);
+    unload_datafile(sfx);
   }
-  unload_datafile(sfx);
+  void SetUp() override { ASSERT_EQ(objects, 22) << "data/sfx13.dat loads with its 22 sounds"; }
+  static int objects;
+  static bool opened[22];
+  static Sound bank[22];
+};
+int SoundBankData::objects = 0;
+bool SoundBankData::opened[22];
+Sound SoundBankData::bank[22];
+
+TEST_F(SoundBankData, EverySoundDecodesToItsLength)
+{
+  for (int i = 0; i < 22; i++) {
+    const Sound& s = bank[i];
+    ASSERT_TRUE(opened[i]) << BANK_NAMES[i] << " does not open as Ogg Vorbis";
+    double min = 0.05, max = 4;  // a short cue, audible
+    if (i == BG_MENY) min = 60, max = 150;  // a piece of music long enough not to wear thin
+    if (i == BG_BEAT) min = 90, max = 150;
+    EXPECT_GE(s.seconds(), min) << BANK_NAMES[i] << " lasts " << s.seconds() << " s";
+    EXPECT_LE(s.seconds(), max) << BANK_NAMES[i] << " lasts " << s.seconds() << " s";
+    EXPECT_LT(peak_db(s.samples), -0.1) << BANK_NAMES[i] << " reaches full scale: it clips";
+    EXPECT_GT(peak_db(s.samples), -20) << BANK_NAMES[i] << " is nearly silent";
+  }
+}
+
+TEST_F(SoundBankData, AnnouncerCallsShareOneLoudnessWithHeadroom)
+{
+  std::vector<int> calls(std::begin(COMBO_CALLS), std::end(COMBO_CALLS));
+  calls.insert(calls.end(), std::begin(OTHER_CALLS), std::end(OTHER_CALLS));
+  double quietest = 0, loudest = -200;
+  std::string levels;
+  for (int i : calls) {
+    double l = loudness_db(bank[i]);
+    quietest = std::min(quietest, l), loudest = std::max(loudest, l);
+    levels += std::string(" ") + BANK_NAMES[i] + " " + std::to_string(l);
+    EXPECT_LT(peak_db(bank[i].samples), -1.0) << BANK_NAMES[i] << " peaks at " << peak_db(bank[i].samples) << " dBFS";
+  }
+  EXPECT_LE(loudest - quietest, 2.0) << "loudness of the calls in dBFS:" << levels;
+  EXPECT_LT(loudness_db(bank[RING]), loudness_db(bank[HURRY_UP]))
+      << "the bell rings together with the hurry-up call and must not drown it";
+}
+
+// Bigger combos get a brighter, longer call; loudness alone is kept level.
+TEST_F(SoundBankData, ComboCallsRiseInEnergy)
+{
+  double low_bright = 0, high_bright = 0, low_len = 0, high_len = 0;
+  for (int k = 0; k < 5; k++) {
+    low_bright += brightness(bank[COMBO_CALLS[k]]), high_bright += brightness(bank[COMBO_CALLS[k + 5]]);
+    low_len += bank[COMBO_CALLS[k]].seconds(), high_len += bank[COMBO_CALLS[k + 5]].seconds();
+  }
+  EXPECT_GT(high_bright, low_bright * 1.2) << "brightness of the five largest calls against the five smallest";
+  EXPECT_GT(high_len, low_len) << "length of the five largest calls against the five smallest";
+  EXPECT_GT(brightness(bank[COMBO_CALLS[9]]), brightness(bank[COMBO_CALLS[0]])) << "unbelievable against good";
+}
+
+// Played in a loop, the end runs into the start: no step in the waveform and no jump in loudness.
+TEST_F(SoundBankData, MusicLoopsWithoutASeam)
+{
+  for (int i : {BG_BEAT, BG_MENY}) {
+    const std::vector<float>& x = bank[i].samples;
+    size_t n = x.size(), second = static_cast<size_t>(bank[i].rate), near = second / 10;
+    ASSERT_GT(n, 2 * second) << BANK_NAMES[i];
+    // How far each sample lies from the straight line through the two before it, near the seam
+    // and across it: a click is a miss many times the ordinary one.
+    auto miss = [&x, n](size_t k) {
+      float a = x[(k + n - 2) % n], b = x[(k + n - 1) % n];
+      return std::fabs(x[k % n] - (2 * b - a));
+    };
+    double ordinary = 0;
+    for (size_t k = n - near; k < n + near; k++) ordinary += miss(k);
+    ordinary /= static_cast<double>(2 * near);
+    EXPECT_LE(miss(n), 4 * ordinary + 0.01)
+        << BANK_NAMES[i] << ": step at the loop point " << miss(n) << " against " << ordinary << " near it";
+    double first = rms_db(x, 0, second), last = rms_db(x, n - second, n);
+    EXPECT_LT(std::fabs(first - last), 2.0)
+        << BANK_NAMES[i] << ": first second " << first << " dBFS, last second " << last << " dBFS";
+  }
 }
 
 TEST(DataSetFiles, DefaultCharacterFolderFollowsTheSheetRules)
@@ -319,6 +498,29 @@ TEST(DataSetFiles, DefaultCharacterFolderFollowsTheSheetRules)
     }
   }
   destroy_bitmap(sheet);
+}
+
+// Gorvin's sounds stand apart from each other at a glance of a spectrogram and keep their headroom.
+TEST(DataSetFiles, DefaultCharacterSoundsLookDifferent)
+{
+  install_allegro(SYSTEM_NONE, &errno, atexit);
+  const char* const names[7] = {"greeting", "edge", "pause", "death", "jumplo", "jumpmed", "jumphi"};
+  std::vector<std::vector<double>> pictures;
+  for (const char* name : names) {
+    Sound s = load_wav(CHARACTER_DIR + "/" + name + ".wav");
+    ASSERT_FALSE(s.samples.empty()) << name;
+    EXPECT_LT(peak_db(s.samples), -1.0) << name;
+    pictures.push_back(coarse_spectrogram(s));
+  }
+  for (size_t a = 0; a < 7; a++)
+    for (size_t b = a + 1; b < 7; b++) {
+      double diff = 0;
+      int cells = 0;
+      for (size_t k = 0; k < pictures[a].size(); k++)
+        if (pictures[a][k] > -70 || pictures[b][k] > -70) diff += std::fabs(pictures[a][k] - pictures[b][k]), cells++;
+      EXPECT_GE(diff / std::max(cells, 1), 8.0)
+          << names[a] << " and " << names[b] << " differ by " << diff / std::max(cells, 1) << " dB a cell";
+    }
 }
 
 } // namespace

@@ -188,7 +188,7 @@ std::vector<unsigned char> last_frame_here(const Replay& replay, const ReplayRen
 
 TEST_F(KrestalReplayTest, RenderWritesTheGameAtItsPaceEndingOnTheGameOverPanel)
 {
-    const ToolRun r = run_tool("render golden_game.krp -o out.gif --scale 0.5 --fps 25");
+    const ToolRun r = run_tool("render golden_game.krp -o out.gif"); // half size, 25 frames a second
     ASSERT_EQ(r.code, 0) << r.out;
     Animation a;
     ASSERT_TRUE(read_gif("out.gif", a));
@@ -239,6 +239,8 @@ TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
         {"render golden_game.krp -o h.gif --scale 9", 2, "h.gif"},
         {"render golden_game.krp", 2, ""},
     };
+    ASSERT_EQ(symlink("target.txt", "i.gif.part"), 0); // a link planted where the part file goes
+    write_text("target.txt", "kept");
     for (const Case& c : cases) {
         const ToolRun r = run_tool(c.args);
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
@@ -246,6 +248,8 @@ TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
         EXPECT_NE(stat(c.output, &st), 0) << c.args;
         EXPECT_NE(stat((std::string(c.output) + ".part").c_str(), &st), 0) << c.args;
     }
+    EXPECT_EQ(run_tool("render golden_game.krp -o i.gif").code, 1);
+    EXPECT_EQ(raw_bytes("target.txt"), Bytes({'k', 'e', 'p', 't'}));
 }
 
 } // namespace

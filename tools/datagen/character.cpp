@@ -114,7 +114,9 @@ void draw_gorvin(BITMAP* b, const Pose& p)
   near_limb(b, cx + 2, hip - 13, -p.arm_a, 11, 3, FUR_LIGHT, FUR_LIGHT); // near arm
 }
 
-BITMAP* frame(int k)
+} // namespace
+
+BITMAP* character_frame(int k)
 {
   const Pose& p = POSES[k];
   BITMAP* b = paint_new(p.w, p.h);
@@ -124,13 +126,15 @@ BITMAP* frame(int k)
   return b;
 }
 
+namespace {
+
 // Frames side by side on index 255, one 255 column between them and a margin to the last row and column.
 BITMAP* sheet()
 {
   int w = 2, h = 0;
   std::vector<BITMAP*> frames;
   for (int k = 0; k < 15; k++) {
-    frames.push_back(frame(k));
+    frames.push_back(character_frame(k));
     w += frames.back()->w + 1;
     if (frames.back()->h > h) h = frames.back()->h;
   }

@@ -1,8 +1,10 @@
-// Generates the game's data set: data/data.dat, data/sfx13.dat and the default character.
+// Generates the game's data set: data/data.dat, data/sfx13.dat and the default character, and its icons.
 // Usage: krestal_datagen graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD
+//        krestal_datagen icons ICON_DIR WINDOW_ICON_HEADER
 #include "character.h"
 #include "fonts.h"
 #include "glyphs.h"
+#include "icon.h"
 #include "pack.h"
 #include "paint.h"
 #include "pictures.h"
@@ -13,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -24,14 +25,6 @@ constexpr int FONT_FIRST = 43, FONT_LAST = 45;
 struct Args {
   std::string mode, game_dir, work_dir, dat_tool, password;
 };
-
-// Creates the folder and any missing parents.
-void make_dir(const std::string& path)
-{
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    mkdir(path.substr(0, slash).c_str(), 0755);
-  mkdir(path.c_str(), 0755);
-}
 
 std::string object_file(const std::string& dir, int index)
 {
@@ -62,8 +55,8 @@ bool write_objects(const std::string& dir, std::vector<PackItem>& items)
 bool graphics(const Args& a)
 {
   std::string folder = a.game_dir + "/characters/" + CHARACTER_NAME;
-  make_dir(a.game_dir + "/characters");
-  make_dir(folder);
+  pack_make_dir(a.game_dir + "/characters");
+  pack_make_dir(folder);
   std::vector<PackItem> items;
   if (!glyphs_init()) return false;
   bool ok = write_objects(a.work_dir, items) &&
@@ -76,8 +69,8 @@ bool graphics(const Args& a)
 bool sounds(const Args& a)
 {
   std::string folder = a.game_dir + "/characters/" + CHARACTER_NAME;
-  make_dir(a.game_dir + "/characters");
-  make_dir(folder);
+  pack_make_dir(a.game_dir + "/characters");
+  pack_make_dir(folder);
   return sounds_bank(a.game_dir + "/data/sfx13.dat", a.work_dir, a.dat_tool, a.password) &&
          sounds_character(folder, a.work_dir);
 }
@@ -86,15 +79,22 @@ bool sounds(const Args& a)
 
 int main(int argc, char** argv)
 {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD\n", argv[0]);
+  bool icons = argc == 4 && std::strcmp(argv[1], "icons") == 0;
+  if (argc != 6 && !icons) {
+    std::fprintf(stderr, "usage: %s graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD\n"
+                         "       %s icons ICON_DIR WINDOW_ICON_HEADER\n", argv[0], argv[0]);
     return 2;
   }
-  Args a{argv[1], argv[2], argv[3], argv[4], argv[5]};
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 1;
-  make_dir(a.game_dir);
-  make_dir(a.game_dir + "/data");
-  make_dir(a.work_dir);
+  if (icons) {
+    bool ok = icon_write(argv[2], argv[3]);
+    if (!ok) std::fprintf(stderr, "datagen: icons failed\n");
+    return ok ? 0 : 1;
+  }
+  Args a{argv[1], argv[2], argv[3], argv[4], argv[5]};
+  pack_make_dir(a.game_dir);
+  pack_make_dir(a.game_dir + "/data");
+  pack_make_dir(a.work_dir);
   bool ok = a.mode == "graphics" ? graphics(a) : a.mode == "sounds" ? sounds(a) : false;
   if (!ok) std::fprintf(stderr, "datagen: %s failed\n", a.mode.c_str());
   return ok ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "pack.h"
 
+#include <sys/stat.h>
+
 #include <allegro.h>
 
 #include <cstdint>
@@ -99,4 +101,11 @@ bool pack_datafile(const std::string& dat_tool, const std::string& out,
   }
   std::remove(plain.c_str());
   return write_packed(data, part, password) && std::rename(part.c_str(), out.c_str()) == 0;
+}
+
+void pack_make_dir(const std::string& path)
+{
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  mkdir(path.c_str(), 0755);
 }

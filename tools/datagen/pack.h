@@ -17,3 +17,5 @@ bool pack_run(const std::string& command);
 // Allegro must be installed (its packfile layer writes the result).
 bool pack_datafile(const std::string& dat_tool, const std::string& out,
                    const std::vector<PackItem>& items, const std::string& password);
+// Creates the folder and any missing parents.
+void pack_make_dir(const std::string& path);

@@ -1,102 +1,98 @@
 #include "sounds.h"
 
+#include "effects.h"
+#include "level.h"
+#include "music.h"
 #include "pack.h"
 #include "synth.h"
+#include "voice.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace {
 
-// A spoken call: espeak-ng voice, pitch (0..99), speed (words per minute) and the sox effects after it.
-struct Speech {
-  const char* text;
-  const char* voice;
-  int pitch;
-  int speed;
-  const char* effects;
-};
+// The announcer: one excited voice in one hall for every call.
+const VoiceStyle ANNOUNCER{"en-us+klatt4", 0, 20, -13.5};
+// Gorvin: small and quick, heard close by.
+const VoiceStyle GORVIN{"en-us+f4", 450, 10, -16.0};
+
+// What a sound of the bank is decides how it is made and its encoding quality.
+enum class Kind { CALL, MUSIC, EFFECT };
+
+// oggenc quality by Kind: the music gets more, since cymbals smear first.
+const char* const QUALITY[3] = {"3", "4", "3"};
 
 struct BankSound {
-  const char* name;   // file name stem; the bank's datafile order is the alphabetical order of these
-  Speech speech;      // text null: synthesised instead
+  const char* name;  // file name stem; the bank's datafile order is the alphabetical order of these
+  Kind kind;
+  VoiceCall call;    // for calls
+  double loudness;   // for effects: dBFS as the calls are measured; frequent ones sit lower
 };
 
-const char* const HYPE = "gain -n -3 echo 0.8 0.7 45 0.25 gain -n -1";
-const char* const BIG = "pitch -150 gain -n -3 echo 0.8 0.8 70 0.3 reverb 30 gain -n -1";
+const VoiceCall NO_CALL{nullptr, 0, 0, 0, nullptr};
 
+// The ten combo calls climb in pitch and energy from "Good!" to "Unbelievable!".
 const BankSound BANK[22] = {
-  {"aight", {"All right!", "en-us+m3", 55, 170, HYPE}},
-  {"amazing", {"Amazing!", "en-us+m3", 70, 150, HYPE}},
-  {"bg_beat", {nullptr, nullptr, 0, 0, nullptr}},
-  {"bg_meny", {nullptr, nullptr, 0, 0, nullptr}},
-  {"cheer", {nullptr, nullptr, 0, 0, nullptr}},
-  {"extreme", {"Extreme!", "en-us+m3", 75, 150, HYPE}},
-  {"fantastic", {"Fantastic!", "en-us+m3", 78, 150, HYPE}},
-  {"gameover", {"Game over.", "en-us+m1", 30, 120, BIG}},
-  {"good", {"Good!", "en-us+m3", 60, 160, HYPE}},
-  {"great", {"Great!", "en-us+m3", 66, 160, HYPE}},
-  {"hurryup", {"Hurry up!", "en-us+m3", 70, 190, HYPE}},
-  {"menu_change", {nullptr, nullptr, 0, 0, nullptr}},
-  {"menu_choose", {nullptr, nullptr, 0, 0, nullptr}},
-  {"ring", {nullptr, nullptr, 0, 0, nullptr}},
-  {"splat", {nullptr, nullptr, 0, 0, nullptr}},
-  {"splendid", {"Splendid!", "en-us+m3", 80, 150, HYPE}},
-  {"step", {nullptr, nullptr, 0, 0, nullptr}},
-  {"super", {"Super!", "en-us+m3", 68, 160, HYPE}},
-  {"sweet", {"Sweet!", "en-us+m3", 63, 160, HYPE}},
-  {"tryagain", {"Try again!", "en-us+m3", 50, 150, HYPE}},
-  {"unbelievable", {"Unbelievable!", "en-us+m3", 85, 150, HYPE}},
-  {"wow", {"Wow!", "en-us+m3", 72, 140, HYPE}},
+  {"aight", Kind::CALL, {"All right!", 52, 160, 4, nullptr}, 0},
+  {"amazing", Kind::CALL, {"Amazing!", 59, 145, 5, nullptr}, 0},
+  {"bg_beat", Kind::MUSIC, NO_CALL, 0},
+  {"bg_meny", Kind::MUSIC, NO_CALL, 0},
+  {"cheer", Kind::EFFECT, NO_CALL, -14},
+  {"extreme", Kind::CALL, {"Extreme!", 62, 145, 6, nullptr}, 0},
+  {"fantastic", Kind::CALL, {"Fantastic!", 65, 145, 7, nullptr}, 0},
+  {"gameover", Kind::CALL, {"Game over.", 30, 115, 3, nullptr}, 0},
+  {"good", Kind::CALL, {"Good!", 44, 150, 0, nullptr}, 0},
+  {"great", Kind::CALL, {"Great!", 50, 150, 2, nullptr}, 0},
+  {"hurryup", Kind::CALL, {"Hurry up!", 62, 185, 6, nullptr}, 0},
+  {"menu_change", Kind::EFFECT, NO_CALL, -18},
+  {"menu_choose", Kind::EFFECT, NO_CALL, -17},
+  {"ring", Kind::EFFECT, NO_CALL, -16},
+  {"splat", Kind::EFFECT, NO_CALL, -13},
+  {"splendid", Kind::CALL, {"Splendid!", 68, 140, 8, nullptr}, 0},
+  {"step", Kind::EFFECT, NO_CALL, -19},
+  {"super", Kind::CALL, {"Super!", 53, 150, 3, nullptr}, 0},
+  {"sweet", Kind::CALL, {"Sweet!", 47, 150, 1, nullptr}, 0},
+  {"tryagain", Kind::CALL, {"Try again!", 48, 150, 3, nullptr}, 0},
+  {"unbelievable", Kind::CALL, {"Unbelievable!", 72, 135, 9, nullptr}, 0},
+  {"wow", Kind::CALL, {"Wow!", 56, 140, 4, nullptr}, 0},
 };
 
-// Gorvin's own voice: small and quick.
 struct CharacterSound {
   const char* file;
-  Speech speech;
-  const char* effect; // synthesised instead when set
+  VoiceCall call;      // text null: the named effect instead
+  const char* effect;
 };
 
 const CharacterSound CHARACTER_SOUNDS[7] = {
-  {"greeting.wav", {"Hi hi! Let's climb!", "en+f4", 90, 200, "pitch 500 gain -n -1"}, nullptr},
-  {"edge.wav", {"Whoa, whoa!", "en+f4", 95, 220, "pitch 500 gain -n -1"}, nullptr},
-  {"pause.wav", {"Hmm?", "en+f4", 85, 160, "pitch 500 gain -n -1"}, nullptr},
-  {"death.wav", {"Aaaaaah!", "en+f4", 99, 120, "pitch 400 bend 0.1,-900,0.8 gain -n -1"}, nullptr},
-  {"jumplo.wav", {nullptr, nullptr, 0, 0, nullptr}, "jumplo"},
-  {"jumpmed.wav", {nullptr, nullptr, 0, 0, nullptr}, "jumpmed"},
-  {"jumphi.wav", {nullptr, nullptr, 0, 0, nullptr}, "jumphi"},
+  {"greeting.wav", {"Hi hi! Let's climb!", 85, 190, 3, nullptr}, nullptr},
+  {"edge.wav", {"Whoa, whoa!", 92, 200, 4, "tremolo 9 60"}, nullptr},
+  {"pause.wav", {"Huh? What's up?", 80, 170, 1, nullptr}, nullptr},
+  {"death.wav", {"Aaaaaah!", 99, 110, 5, "bend 0.1,-900,0.6"}, nullptr},
+  {"jumplo.wav", NO_CALL, "jumplo"},
+  {"jumpmed.wav", NO_CALL, "jumpmed"},
+  {"jumphi.wav", NO_CALL, "jumphi"},
 };
 
-// Speaks into raw.wav, then runs the effects (repeatable noise, no dither) into out at 22050 Hz mono.
-bool speak(const Speech& s, const std::string& raw, const std::string& out)
+Wave bank_wave(const BankSound& s)
 {
-  std::string cmd = "espeak-ng -v " + std::string(s.voice) + " -p " + std::to_string(s.pitch) + " -s " +
-                    std::to_string(s.speed) + " -w " + pack_quote(raw) + " " + pack_quote(s.text);
-  if (!pack_run(cmd)) return false;
-  return pack_run("sox -R -D " + pack_quote(raw) + " -r 22050 -c 1 -b 16 " + pack_quote(out) + " " +
-                  s.effects + " 2>/dev/null");
-}
-
-Wave bank_wave(const std::string& name)
-{
-  if (name == "bg_beat") return synth_game_music();
-  if (name == "bg_meny") return synth_menu_music();
-  return synth_effect(name);
-}
-
-// Menu clicks are square waves and sound loud at full scale; they sit lower than the voices.
-float bank_peak(const std::string& name)
-{
-  return name == "menu_change" || name == "menu_choose" ? 0.45f : 0.9f;
+  if (s.kind != Kind::MUSIC) return effects_make(s.name);
+  return std::string(s.name) == "bg_beat" ? music_game() : music_menu();
 }
 
 bool make_bank_sound(const BankSound& s, const std::string& dir, const std::string& ogg)
 {
   std::string wav = dir + "/" + s.name + ".wav";
-  bool ok = s.speech.text ? speak(s.speech, dir + "/" + s.name + "_raw.wav", wav)
-                          : synth_write_wav(wav, bank_wave(s.name), bank_peak(s.name));
+  bool ok = false;
+  if (s.kind == Kind::CALL) {
+    ok = voice_render(ANNOUNCER, s.call, dir + "/" + s.name + "_raw.wav", wav);
+  } else {
+    Wave w = bank_wave(s);
+    if (s.kind == Kind::EFFECT) level_set(w, s.loudness);
+    ok = synth_write_wav(wav, w, 0);  // the music comes mixed to its own level
+  }
   // A fixed stream serial keeps the files the same from build to build.
-  return ok && pack_run("oggenc -Q -q 1 --serial 1 -o " + pack_quote(ogg) + " " + pack_quote(wav));
+  return ok && pack_run("oggenc -Q -q " + std::string(QUALITY[static_cast<int>(s.kind)]) + " --serial 1 -o " +
+                        pack_quote(ogg) + " " + pack_quote(wav));
 }
 
 } // namespace
@@ -117,8 +113,14 @@ bool sounds_character(const std::string& folder, const std::string& work_dir)
 {
   for (const CharacterSound& s : CHARACTER_SOUNDS) {
     std::string path = folder + "/" + s.file;
-    bool ok = s.effect ? synth_write_wav(path, synth_effect(s.effect), 0.7f)
-                       : speak(s.speech, work_dir + "/gorvin_" + s.file, path);
+    if (s.effect) {
+      // The jumps come often and sit a little under the voice.
+      Wave w = effects_make(s.effect);
+      level_set(w, GORVIN.loudness - 3);
+      if (!synth_write_wav(path, w, 0)) return false;
+      continue;
+    }
+    bool ok = voice_render(GORVIN, s.call, work_dir + "/gorvin_" + s.file, path);
     if (!ok) return false;
   }
   return true;

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The front end walked with real key presses: every page of the menu, one option of each kind changed
+# (character, start floor, choice, yes/no with a switch to full screen and back, sliders, key capture
+# and a capture cut short with ESC), the instructions, leaving through Exit and the credits. The
+# changes are read back from tower.cfg, and the next start comes up with the chosen character.
+. "$(dirname "$0")/lib.sh"
+SETTINGS_TOOL=${3:?settings tool}
+e2e_start
+game=$E2E_DIR/game
+shots=menu
+
+# A second character: the first one with red and blue swapped in its palette, so that the whole
+# front end changes colour when it is chosen.
+first=$(basename "$(ls -d "$game"/characters/*/ | head -1)")
+cp -a "$game/characters/$first" "$game/characters/zz_night"
+mv "$game/characters/zz_night/$first.txt" "$game/characters/zz_night/zz_night.txt"
+sheet=$(sed -n 's/^\[frames\] *//p' "$game/characters/zz_night/zz_night.txt")
+perl -0777 -pi -e 'my $p = length($_) - 768;
+    for my $i (1 .. 255) { my ($r, $g, $b) = unpack("C3", substr($_, $p + 3 * $i, 3));
+                           substr($_, $p + 3 * $i, 3) = pack("C3", $b, $g, $r); }' \
+    "$game/characters/zz_night/$sheet"
+
+settings() { ( cd "$E2E_DIR" && "$SETTINGS_TOOL" "$@" ); }
+# Three start floors unlocked, everything else as a first start has it.
+settings game/tower.cfg max_start_floor=3 || e2e_fail "could not prepare tower.cfg"
+
+# Mean red and blue of a screenshot's region, "r b" in 0..1.
+colours() { convert "$E2E_ARTIFACTS/$1.png" -crop "$2" -format '%[fx:mean.r] %[fx:mean.b]' info:; }
+page() { sleep 0.6; e2e_shot "${shots}_$1"; }
+# Leaves a page with ESC (cursor to Back) and ESC again (Back).
+back() { e2e_key Escape Escape; sleep 0.3; }
+
+e2e_run
+e2e_wait_menu
+page main
+e2e_key Down Down Down Return
+page options
+
+# Game Options: the next character and the second start floor.
+e2e_key Return
+page game_options
+e2e_key Right
+page character
+e2e_key Down Right Right
+page start_floor
+sky=200x60+0+150
+read -r r0 b0 <<<"$(colours ${shots}_game_options $sky)"
+read -r r1 b1 <<<"$(colours ${shots}_character $sky)"
+awk -v r0="$r0" -v b0="$b0" -v r1="$r1" -v b1="$b1" 'BEGIN { exit !(b0 > r0 + 0.1 && r1 > b1 + 0.1) }' ||
+    e2e_fail "the palette did not follow the character (sky r/b $r0/$b0 before, $r1/$b1 after)"
+back
+
+# GFX OPTIONS: Eye Candy one step towards None; full screen on and back off.
+e2e_key Down Return
+page gfx
+e2e_key Left Down Return
+e2e_wait_log "Switching to fullscreen (640x480)"
+page fullscreen
+e2e_key Return
+e2e_wait_log "Switching to window (640x480)"
+page gfx_after
+back
+
+# Sound Options: Sound one step up, Music two down.
+e2e_key Down Return
+page sound
+e2e_key Right Down Left Left
+page sound_after
+back
+
+# Controls: JUMP becomes X; a capture of PAUSE cut short with ESC keeps P; ReJump off.
+e2e_key Down Return
+page controls
+e2e_key Down Down Return
+page capture
+e2e_key x
+e2e_key Down Return
+sleep 0.3
+e2e_key Escape
+e2e_key Down Return
+page controls_after
+back
+back
+
+# The instructions, then Exit and the credits.
+e2e_key Up Return
+page instructions
+e2e_key Return
+sleep 1
+e2e_key Down Down Return
+e2e_wait_log "Showing credits"
+sleep 1
+e2e_shot ${shots}_credits
+e2e_wait_exit
+[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC, expected 0"
+log=$(e2e_log)
+[ "$(printf '%s\n' "$log" | grep -c '^Switching to')" = 2 ] || e2e_fail "expected one log line per mode switch"
+printf '%s\n' "$log" | grep -qxF " instructions selected" || e2e_fail "the instructions were not shown"
+
+expected="music_volume 100
+sound_volume 175
+eye_candy 1
+rejump 0
+fullscreen 0
+start_floor 2
+max_start_floor 3
+key_left 82
+key_right 83
+key_jump 24
+key_pause 16
+character zz_night"
+kept=$(settings game/tower.cfg)
+[ "$kept" = "$expected" ] || e2e_fail "tower.cfg holds
+$kept
+expected
+$expected"
+
+# The next start selects the saved character and shows its colours from the first frame.
+e2e_run
+e2e_wait_menu
+e2e_log | grep -qxF " getting palette from <(1) zz_night>" || e2e_fail "the saved character was not selected"
+e2e_shot ${shots}_restart
+read -r r2 b2 <<<"$(colours ${shots}_restart $sky)"
+awk -v r="$r2" -v b="$b2" 'BEGIN { exit !(r > b + 0.1) }' || e2e_fail "the restart shows other colours ($r2/$b2)"
+e2e_leave
+e2e_wait_exit
+[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after the restart"
+echo "screenshots in $E2E_ARTIFACTS"
+echo PASS

@@ -1,0 +1,82 @@
+// Switching between the window and full screen with a stand-in for set_gfx_mode that refuses modes.
+#include "shell/window.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/gamedata.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<int> asked;     // cards asked for, in order
+std::vector<int> refused;   // cards the stand-in refuses
+
+int fake_set_mode(int card, int w, int h, int, int)
+{
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    asked.push_back(card);
+    for (int r : refused)
+        if (r == card) return -1;
+    return 0;
+}
+
+std::string log_text()
+{
+    std::ifstream in("log.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class WindowTest : public TempDirTest {};
+
+TEST_F(WindowTest, ARefusedModeReturnsToTheModeItLeft)
+{
+    struct Case {
+        const char* what;
+        int32_t fullscreen;       // the option as the menu set it
+        std::vector<int> refused;
+        int result;
+        int32_t fullscreen_after; // the option as it is kept
+        int windowed_after;
+        std::vector<int> asked;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"to full screen", -1, {}, 1, -1, 0, {GFX_AUTODETECT}, "Switching to fullscreen (640x480)\n"},
+        {"to the window", 0, {}, 1, 0, 1, {GFX_AUTODETECT_WINDOWED}, "Switching to window (640x480)\n"},
+        {"full screen refused", -1, {GFX_AUTODETECT}, 0, 0, 1, {GFX_AUTODETECT, GFX_AUTODETECT_WINDOWED},
+         "Switching to fullscreen (640x480)\n *** failed\nSwitching to window (640x480)\n"},
+        {"window refused", 0, {GFX_AUTODETECT_WINDOWED}, 0, -1, 0, {GFX_AUTODETECT_WINDOWED, GFX_AUTODETECT},
+         "Switching to window (640x480)\n *** failed\nSwitching to fullscreen (640x480)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("log.txt");
+        asked.clear();
+        refused = c.refused;
+        windowed = c.fullscreen ? 1 : 0; // the mode before the switch
+        int32_t fullscreen = c.fullscreen;
+        EXPECT_EQ(window_switch_mode(&fullscreen, fake_set_mode), c.result);
+        EXPECT_EQ(fullscreen, c.fullscreen_after);
+        EXPECT_EQ(windowed, c.windowed_after);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(log_text(), c.log);
+    }
+}
+
+TEST_F(WindowTest, NoModeAtAllEndsTheProgram)
+{
+    refused = {GFX_AUTODETECT, GFX_AUTODETECT_WINDOWED};
+    int32_t fullscreen = -1;
+    EXPECT_EXIT(window_switch_mode(&fullscreen, fake_set_mode), ::testing::ExitedWithCode(1), "");
+}
+
+} // namespace
