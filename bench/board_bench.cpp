@@ -6,6 +6,7 @@
 
 #include "board/board_fixture.h"
 #include "board/submission.h"
+#include "core/playback.h"
 
 namespace {
 
