@@ -29,35 +29,9 @@ void show_alert_box(const char* line1, const char* line2)
     alert("CUSTOM CHARACTER", line1, line2, "OK", nullptr, 0, 0);
 }
 
-// Reads one line, keeping at most CHARACTER_LINE_MAX characters of it; the rest of a longer line
-// is skipped so that it can never be taken for a line of its own. 0 at the end of the file.
-int read_line(FILE* f, char* buf)
-{
-    int n = 0, c;
-    while ((c = fgetc(f)) != EOF && c != '\n') {
-        if (n < CHARACTER_LINE_MAX) buf[n++] = static_cast<char>(c);
-    }
-    buf[n] = '\0';
-    return c != EOF || n > 0;
-}
-
 void definition_path(const char* name, char* out, int size)
 {
     snprintf(out, size, "%s%s.txt", folders_character_dir(name).c_str(), name);
-}
-
-// A value names a file inside the character's own folder: no absolute path, no drive, no "..".
-int value_is_safe(const char* value)
-{
-    if (!value[0] || value[0] == '/' || value[0] == '\\' || strchr(value, ':')) return 0;
-    const char* part = value;
-    while (*part) {
-        size_t len = strcspn(part, "/\\");
-        if (len == 2 && part[0] == '.' && part[1] == '.') return 0;
-        part += len;
-        if (*part) ++part;
-    }
-    return 1;
 }
 
 void alert_failed_loading(const char* path)
@@ -74,7 +48,7 @@ int resolve_key(const char* name, const char* key, char* path)
     char value[CHARACTER_LINE_MAX + 1];
     if (!character_find_value(name, key, value, sizeof value)) return -1;
     int len = snprintf(path, PATH_MAX_CHARS, "%s%s", folders_character_dir(name).c_str(), value);
-    if (len < 0 || len >= PATH_MAX_CHARS || !value_is_safe(value) || !file_is_regular(path)) {
+    if (len < 0 || len >= PATH_MAX_CHARS || !character_value_is_safe(value) || !file_is_regular(path)) {
         alert_failed_loading(path);
         return 0;
     }
@@ -283,6 +257,29 @@ const SoundSlot SOUND_SLOTS[] = {
 
 CharacterAlertFn character_alert_hook = show_alert_box;
 
+int character_read_line(FILE* f, char* buf)
+{
+    int n = 0, c;
+    while ((c = fgetc(f)) != EOF && c != '\n') {
+        if (n < CHARACTER_LINE_MAX) buf[n++] = static_cast<char>(c);
+    }
+    buf[n] = '\0';
+    return c != EOF || n > 0;
+}
+
+int character_value_is_safe(const char* value)
+{
+    if (!value[0] || value[0] == '/' || value[0] == '\\' || strchr(value, ':')) return 0;
+    const char* part = value;
+    while (*part) {
+        size_t len = strcspn(part, "/\\");
+        if (len == 2 && part[0] == '.' && part[1] == '.') return 0;
+        part += len;
+        if (*part) ++part;
+    }
+    return 1;
+}
+
 const char* find_key(const char* key, const char* line)
 {
     size_t len = strlen(key);
@@ -310,7 +307,7 @@ int character_find_value(const char* name, const char* key, char* out, int size)
     if (!f) return 0;
     char line[CHARACTER_LINE_MAX + 1];
     int found = 0;
-    while (!found && read_line(f, line)) {
+    while (!found && character_read_line(f, line)) {
         const char* value = find_key(key, line);
         if (!value) continue;
         snprintf(out, size, "%s", value);

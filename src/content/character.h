@@ -2,6 +2,8 @@
 // Character folders: the definition file grammar, frame sheets and character datafiles, and the character of the game being played.
 #include <allegro.h>
 
+#include <cstdio>
+
 constexpr int CHARACTER_FRAMES = 15;
 constexpr int CHARACTER_LINE_MAX = 1023;   // characters of a definition line that count; the rest of a longer line is dropped
 constexpr int CHARACTER_SHEET_MAX = 4096;  // largest sheet or frame side, in pixels, that a character may bring
@@ -32,6 +34,10 @@ extern CharacterAlertFn character_alert_hook; // default: Allegro's alert box, w
 
 // Position after `key` and the spaces and tabs behind it when `line` begins with `key`; null otherwise.
 const char* find_key(const char* key, const char* line);
+// Reads one line into buf (CHARACTER_LINE_MAX + 1 bytes), keeping at most CHARACTER_LINE_MAX characters; 0 at the end.
+int character_read_line(FILE* f, char* buf);
+// 1 when a definition value names a file inside the character's own folder: not absolute, no drive, no "..".
+int character_value_is_safe(const char* value);
 // Ends `text` before its first space, tab, carriage return or line feed.
 void cut_value(char* text);
 // Shows the "CUSTOM CHARACTER" alert with two lines and an "OK" button.

@@ -1,8 +1,10 @@
 #pragma once
 // The game's own sound effects, voice calls and two pieces of music, loaded once at start-up.
 struct SAMPLE;
+struct DATAFILE;
 
 constexpr int COMBO_VOICES = 10;
+constexpr int SOUND_BANK_SLOTS = 22;
 
 // Every slot is a sample or null (silent).
 struct SoundBank {
@@ -23,10 +25,24 @@ struct SoundBank {
 
 extern SoundBank sound_bank; // filled by sound_bank_load at start-up, emptied by sound_bank_free at shutdown
 
-// Fills every slot it can; always completes.
+// Fills every slot it can from data/sfx13.dat, or from the WAV files under sfx/ when that cannot
+// be loaded; always completes.
 void sound_bank_load();
 // Destroys every non-empty slot.
 void sound_bank_free();
 // The menu's cursor-moved and item-chosen sounds: own pitch, centred.
 void play_menu_change();
 void play_menu_choose();
+
+// Loads one WAV file into `slot`, its name printed on `surface` (when given) at `row`; alert and
+// an empty slot when it cannot be loaded.
+void load_bank_wav(SAMPLE** slot, const char* path, struct BITMAP* surface, int row);
+// The sound at `position` of a loaded datafile: a sample object is taken over (the datafile lets
+// go of it), a raw-data object is decoded as an Ogg Vorbis file; null (logged) otherwise.
+SAMPLE* load_bank_ogg(DATAFILE* dat, int position);
+
+// Music: looped at the Music volume, centred, own pitch; null samples are skipped.
+void sound_bank_play_music(SAMPLE* music);
+// Follows the Music volume; a sample that is not playing is left alone.
+void sound_bank_adjust_music(SAMPLE* music);
+void sound_bank_stop_music(SAMPLE* music);

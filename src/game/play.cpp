@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "content/character.h"
+#include "content/character_sound.h"
+#include "content/sound_bank.h"
 #include "frontend/panels.h"
 #include "core/player.h"
 #include "core/random.h"
@@ -35,38 +37,13 @@ constexpr int FAST_DRAW_EVERY = 4;     // replay fast-forward draws every 4th ti
 
 Controls viewer_controls; // the viewer's keys during a playback; player_controls carry the replay
 
-// The character's own sounds by cue; the game's sound bank is not loaded yet, so its cues stay silent.
-struct CharacterCue {
-    Cue cue;
-    SAMPLE* Character::*sample;
-};
-constexpr CharacterCue CHARACTER_CUES[] = {
-    {CUE_JUMP_LO, &Character::snd_jump_lo}, {CUE_JUMP_MED, &Character::snd_jump_med},
-    {CUE_JUMP_HI, &Character::snd_jump_hi}, {CUE_GREETING, &Character::snd_greeting},
-    {CUE_EDGE, &Character::snd_edge},       {CUE_PAUSE, &Character::snd_pause},
-    {CUE_DEATH, &Character::snd_death},
-};
-
-SAMPLE* cue_sample(Cue cue)
+// One sleeping wait of the paused loops: reset the period count, then sleep until the next period.
+// False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
+bool idle_one_tick()
 {
-    for (const CharacterCue& c : CHARACTER_CUES)
-        if (c.cue == cue)
-            return character.*c.sample;
-    return nullptr;
-}
-
-int cue_audible(Cue cue) { return cue_sample(cue) && options.sound_volume != 0; }
-
-void cue_play(Cue cue, int frequency, int pan)
-{
-    if (SAMPLE* s = cue_sample(cue))
-        play_sample(s, options.sound_volume, pan, frequency, 0);
-}
-
-void cue_stop(Cue cue)
-{
-    if (SAMPLE* s = cue_sample(cue))
-        stop_sample(s);
+    tick_clock.tick_requests = 0;
+    wait_for_tick();
+    return !window_close_requested();
 }
 
 void present(BITMAP* buffer)
@@ -252,6 +229,7 @@ void run_tick()
 {
     tick_clock.tick_requests = 0;
     tick_clock.ticks_this_second++;
+    sound_bank_adjust_music(sound_bank.game_music);
     TickInput in{};
     if (replay_recording) {
         controls_poll(&player_controls, 0);
@@ -290,8 +268,8 @@ void begin_game()
     draw_play_field(back_buffer);
     present(back_buffer);
     fade_in(game_palette, 8);
-    play_connect_cues();
     play_cue(CUE_GREETING, false, false);
+    character_music_play(character);
     write_log(" play started");
     tick_clock.tick_requests = 0;
 }
@@ -340,19 +318,19 @@ int end_game()
         end_of_game_screens();
         restore_cycled_colours();
         set_palette(game_palette);
+        character_music_stop(character);
         if (recorded && !fun_mode && !window_close_requested())
             ps.result = after_game_menu();
     }
     restore_cycled_colours();
     if (replay_recording)
         play_cue(CUE_TRY_AGAIN, false, false);
+    character_music_stop(character);
     clear_bitmap(screen);
     return ps.result;
 }
 
 } // namespace
-
-void play_connect_cues() { cue_hooks = CueHooks{cue_audible, cue_play, cue_stop}; }
 
 void restore_cycled_colours()
 {

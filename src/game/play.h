@@ -9,5 +9,3 @@ extern int fun_mode_hint;     // set when a fun-mode game ended on the hint floo
 int play_game();
 // Puts palette entries 224..239 back to game_palette's, undoing colour cycling.
 void restore_cycled_colours();
-// Connects the core's sound cues to the loaded character's samples (silent where none is loaded).
-void play_connect_cues();

@@ -2,6 +2,7 @@
 
 #include "content/catalogue.h"
 #include "content/character.h"
+#include "content/character_sound.h"
 #include "game/play.h"
 #include "core/tick.h"
 #include "persist/options.h"
@@ -14,7 +15,7 @@ PALETTE game_palette;
 
 namespace {
 
-// Frames of the catalogue's selected character; its sounds come with the character sound feature.
+// Frames and sounds of the catalogue's selected character; without frames the game cannot start.
 int load_selected_character()
 {
     if (catalogue.count <= 0 || catalogue.selected < 0 || catalogue.selected >= catalogue.count) {
@@ -26,6 +27,7 @@ int load_selected_character()
     character_reset(character, entry.name, entry.from_datafile);
     if (!character_load_frames(character))
         return 0;
+    character_load_sounds(character); // a character without sounds plays silently
     write_log(" cc done");
     return 1;
 }

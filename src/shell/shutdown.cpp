@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "content/catalogue.h"
+#include "content/sound_bank.h"
 #include "frontend/main_screen.h"
 #include "persist/settings.h"
 #include "shell/gamedata.h"
@@ -17,6 +18,7 @@ void shut_down()
         settings_save();
     }
     write_log("Freeing sound memory");
+    sound_bank_free();
     write_log("Freeing custom character memory");
     catalogue_free();
     write_log("Unloading datafile");

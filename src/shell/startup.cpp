@@ -11,6 +11,8 @@
 
 #include "build_config.h"
 #include "content/catalogue.h"
+#include "content/sound_bank.h"
+#include "content/sound_cues.h"
 #include "core/random.h"
 #include "core/replay.h"
 #include "frontend/main_screen.h"
@@ -297,6 +299,8 @@ void install_devices()
     install_keyboard();
     step("Installing sound");
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+    if (!digi_driver || digi_driver->id == DIGI_NONE)
+        write_log(" no sound device: the game runs silent");
     gamepad_map_load(); // logs "Installing joystick/gamepad" and what it found
     show_progress();
 }
@@ -368,6 +372,8 @@ int start_up(int argc, char** argv)
     create_colour_tables();
     if (!check_characters())
         return 0;
+    sound_bank_load();
+    sound_cues_connect();
     finish_start_up();
     return 1;
 }

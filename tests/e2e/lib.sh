@@ -31,6 +31,8 @@ e2e_cleanup() {
         for p in $(pgrep -x xmessage); do
             grep -qz "DISPLAY=$E2E_DISPLAY\$" /proc/$p/environ 2>/dev/null && kill -9 "$p" 2>/dev/null
         done
+        # A killed X server leaves its lock and socket; left behind, they use up the free displays.
+        rm -f "/tmp/.X${E2E_DISPLAY#:}-lock" "/tmp/.X11-unix/X${E2E_DISPLAY#:}"
     fi
     [ -n "${E2E_DIR:-}" ] && rm -rf "$E2E_DIR"
     return 0

@@ -9,16 +9,17 @@ e2e_start
 game=$E2E_DIR/game
 shots=menu
 
-# A second character: the first one with red and blue swapped in its palette, so that the whole
-# front end changes colour when it is chosen.
+# A character right after the first one: the first one with red and blue swapped in its palette, so
+# that the whole front end changes colour when it is chosen.
 first=$(basename "$(ls -d "$game"/characters/*/ | head -1)")
-cp -a "$game/characters/$first" "$game/characters/zz_night"
-mv "$game/characters/zz_night/$first.txt" "$game/characters/zz_night/zz_night.txt"
-sheet=$(sed -n 's/^\[frames\] *//p' "$game/characters/zz_night/zz_night.txt")
+night=${first}_night
+cp -a "$game/characters/$first" "$game/characters/$night"
+mv "$game/characters/$night/$first.txt" "$game/characters/$night/$night.txt"
+sheet=$(sed -n 's/^\[frames\] *//p' "$game/characters/$night/$night.txt")
 perl -0777 -pi -e 'my $p = length($_) - 768;
     for my $i (1 .. 255) { my ($r, $g, $b) = unpack("C3", substr($_, $p + 3 * $i, 3));
                            substr($_, $p + 3 * $i, 3) = pack("C3", $b, $g, $r); }' \
-    "$game/characters/zz_night/$sheet"
+    "$game/characters/$night/$sheet"
 
 settings() { ( cd "$E2E_DIR" && "$SETTINGS_TOOL" "$@" ); }
 # Three start floors unlocked, everything else as a first start has it.
@@ -108,7 +109,7 @@ key_left 82
 key_right 83
 key_jump 24
 key_pause 16
-character zz_night"
+character $night"
 kept=$(settings game/tower.cfg)
 [ "$kept" = "$expected" ] || e2e_fail "tower.cfg holds
 $kept
@@ -118,7 +119,7 @@ $expected"
 # The next start selects the saved character and shows its colours from the first frame.
 e2e_run
 e2e_wait_menu
-e2e_log | grep -qxF " getting palette from <(1) zz_night>" || e2e_fail "the saved character was not selected"
+e2e_log | grep -qxF " getting palette from <(1) $night>" || e2e_fail "the saved character was not selected"
 e2e_shot ${shots}_restart
 read -r r2 b2 <<<"$(colours ${shots}_restart $sky)"
 awk -v r="$r2" -v b="$b2" 'BEGIN { exit !(r > b + 0.1) }' || e2e_fail "the restart shows other colours ($r2/$b2)"

@@ -2,7 +2,7 @@
 # game folder byte for byte: the same generator must give the same data on every build.
 # The icons likewise. Arguments: -DDATAGEN= -DDAT_TOOL= -DGAME_DIR= -DPASSWORD= -DSCRATCH= -DICON_DIR= -DWINDOW_ICON_HEADER=
 file(REMOVE_RECURSE ${SCRATCH})
-foreach(mode graphics sounds)
+foreach(mode graphics sounds hopkin)
   execute_process(COMMAND ${DATAGEN} ${mode} ${SCRATCH}/game ${SCRATCH}/work-${mode} ${DAT_TOOL} ${PASSWORD}
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
@@ -14,6 +14,7 @@ foreach(name gorvin.pcx gorvin_the_trekkel.txt greeting.wav edge.wav pause.wav d
              jumplo.wav jumpmed.wav jumphi.wav)
   list(APPEND files characters/gorvin_the_trekkel/${name})
 endforeach()
+list(APPEND files characters/pimsa_the_hopkin/pimsa.dat characters/pimsa_the_hopkin/pimsa_the_hopkin.txt)
 execute_process(COMMAND ${DATAGEN} icons ${SCRATCH}/icons ${SCRATCH}/window_icon.h RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the generator failed in icons mode")

@@ -1,4 +1,4 @@
-// The game's own data set as the game loads it: both datafiles, the palette rules and Gorvin's folder.
+// The game's own data set as the game loads it: both datafiles, the palette rules, Gorvin's folder and Pimsa's datafile.
 #include "build_config.h"
 
 #include <allegro.h>
@@ -335,6 +335,51 @@ TEST_F(DataSet, DefaultCharacterPaletteCarriesTheGameColours)
         << "entry " << i;
   }
   EXPECT_EQ(used.count(255), 0u) << "the sheet background colour is left to the character";
+}
+
+// Pimsa comes as one character datafile: palette, 15 frames, seven sounds, music and a closing note
+// (the last object is never taken as a sound). Her palette keeps the game's colours below hers.
+TEST_F(DataSet, SecondCharacterDatafileHoldsFramesSoundsAndMusic)
+{
+  const std::string dir = GAME_DIR + "/characters/pimsa_the_hopkin";
+  std::ifstream def(dir + "/pimsa_the_hopkin.txt");
+  std::string first, second;
+  std::getline(def, first);
+  std::getline(def, second);
+  EXPECT_EQ(second, "[datafile] pimsa.dat");
+  DATAFILE* d = load_datafile((dir + "/pimsa.dat").c_str());
+  ASSERT_NE(d, nullptr) << "a character datafile loads without a password";
+  ASSERT_EQ(object_count(d), 25);
+  ASSERT_EQ(d[0].type, DAT_PALETTE);
+  RGB* mine = static_cast<RGB*>(d[0].dat);
+  RGB* game = static_cast<RGB*>(data[0].dat);
+  for (int i = 1; i < 240; i++)
+    EXPECT_TRUE(mine[i].r == game[i].r && mine[i].g == game[i].g && mine[i].b == game[i].b) << "entry " << i;
+  for (int k = 0; k < 15; k++) {
+    ASSERT_EQ(d[k + 1].type, DAT_BITMAP) << "frame " << k;
+    BITMAP* f = bmp(d, k + 1);
+    EXPECT_EQ(bitmap_color_depth(f), 8);
+    EXPECT_EQ(f->h, k == 12 ? 40 : k >= 13 ? 50 : 51) << "frame " << k;
+    EXPECT_EQ(f->w, k == 12 ? 40 : k >= 13 ? 37 : 32) << "frame " << k;
+  }
+  for (int i = 16; i <= 23; i++) {
+    double seconds = 0;
+    if (d[i].type == DAT_SAMPLE) {
+      const SAMPLE* s = static_cast<SAMPLE*>(d[i].dat);
+      seconds = static_cast<double>(s->len) / s->freq;
+    } else {
+      ASSERT_EQ(d[i].type, DAT_DATA) << "object " << i;
+      Sound sound;
+      ASSERT_TRUE(decode_ogg(d[i].dat, d[i].size, sound)) << "object " << i;
+      seconds = sound.seconds();
+    }
+    EXPECT_GT(seconds, 0.05) << "object " << i;
+    EXPECT_LE(seconds, i == 23 ? 40.0 : 4.0) << "object " << i;
+    if (i == 23) {
+      EXPECT_GE(seconds, 5.0) << "the music is long enough to loop";
+    }
+  }
+  unload_datafile(d);
 }
 
 TEST(DataSetFiles, DatafilesRefuseToLoadWithoutThePassword)

@@ -1,5 +1,6 @@
 #include "character.h"
 
+#include "figure.h"
 #include "paint.h"
 #include "palette.h"
 #include "sounds.h"
@@ -13,55 +14,6 @@ namespace {
 constexpr int FUR_DARK = pal::CHAR + 0, FUR = pal::CHAR + 2, FUR_LIGHT = pal::CHAR + 4;
 constexpr int BELLY = pal::CHAR + 5, NOSE = pal::CHAR + 7, EYE = pal::CHAR + 9;
 constexpr int BOOT = pal::CHAR + 11, SCARF = pal::CHAR + 13, SCARF_LIGHT = pal::CHAR + 14;
-
-// One pose: limb angles in degrees from straight down (positive swings forward, to the right),
-// how far the body is lifted and leant, and the face.
-struct Pose {
-  int w, h;          // frame size; feet on the last row
-  double leg_a, leg_b;
-  double arm_a, arm_b;
-  int lift;          // pixels the body sits above standing height (legs tucked)
-  int lean;          // forward shift of the head in pixels
-  int eyes;          // 0 open, 1 closed, 2 wide
-  int look;          // pupil shift: -1 back, 0 ahead, 1 forward, 2 up, 3 down
-  bool curled;       // spinning ball
-};
-
-// Frames 0..14: stand, run 1-4, rising, air, falling, air straight, idle 1-2, low, spin, balance 1-2.
-const Pose POSES[15] = {
-  {32, 51, 8, -8, 10, -10, 0, 0, 0, 1, false},
-  {32, 51, 40, -30, -35, 35, 1, 2, 0, 1, false},
-  {32, 51, 15, -5, -10, 10, 0, 2, 0, 1, false},
-  {32, 51, -30, 40, 35, -35, 1, 2, 0, 1, false},
-  {32, 51, -5, 15, 10, -10, 0, 2, 0, 1, false},
-  {32, 51, 30, -10, 150, 160, 4, 1, 0, 2, false},
-  {32, 51, 35, -25, 100, 70, 3, 1, 0, 1, false},
-  {32, 51, 20, -20, 170, -170, 0, 0, 2, 2, false},
-  {32, 51, 10, -10, 120, -120, 2, 0, 0, 0, false},
-  {32, 51, 8, -8, 10, -10, 0, 0, 1, 0, false},
-  {32, 51, 8, -8, 150, -20, 0, 0, 0, 2, false},
-  {32, 51, 8, -8, 40, 30, 0, -1, 2, 3, false},
-  {40, 40, 0, 0, 0, 0, 0, 0, 1, 0, true},
-  {37, 50, 25, -5, 120, 60, 0, 5, 2, 3, false},
-  {37, 50, 25, -5, 60, 120, 0, 5, 2, 3, false},
-};
-
-int rx(double x) { return static_cast<int>(std::lround(x)); }
-
-void limb(BITMAP* b, int x, int y, double deg, int len, int width, int colour, int end_colour)
-{
-  double a = deg * M_PI / 180.0;
-  int ex = x + rx(std::sin(a) * len), ey = y + rx(std::cos(a) * len);
-  for (int t = -width / 2; t <= width / 2; t++) line(b, x + t, y, ex + t, ey, colour);
-  circlefill(b, ex, ey, width / 2 + 1, end_colour);
-}
-
-// A limb in front of the body gets an ink rim so it reads against the fur.
-void near_limb(BITMAP* b, int x, int y, double deg, int len, int width, int colour, int end_colour)
-{
-  limb(b, x, y, deg, len, width + 2, pal::INK, pal::INK);
-  limb(b, x, y, deg, len, width, colour, end_colour);
-}
 
 void face(BITMAP* b, int hx, int hy, const Pose& p)
 {
@@ -79,8 +31,8 @@ void face(BITMAP* b, int hx, int hy, const Pose& p)
   }
   int r = p.eyes == 2 ? 4 : 3;
   circlefill(b, ex, ey, r, pal::WHITE);
-  static const int LOOK[4][2] = {{-1, 0}, {1, 0}, {0, -2}, {0, 2}};
-  int lx = p.look >= 0 && p.look < 4 ? LOOK[p.look][0] : 1, ly = p.look >= 0 && p.look < 4 ? LOOK[p.look][1] : 0;
+  int lx, ly;
+  figure_look(p, &lx, &ly);
   circlefill(b, ex + lx, ey + ly, r - 2, EYE);
   putpixel(b, ex + lx - 1, ey + ly - 1, pal::WHITE);
 }
@@ -101,24 +53,24 @@ void draw_gorvin(BITMAP* b, const Pose& p)
 {
   if (p.curled) return draw_ball(b);
   int cx = p.w / 2 - 2, hip = p.h - 14 - p.lift;
-  limb(b, cx - 2, hip, p.leg_b, 11, 5, FUR_DARK, BOOT);      // far leg
-  limb(b, cx - 1, hip - 12, -p.arm_b, 9, 3, FUR_DARK, FUR_DARK); // far arm
+  figure_limb(b, cx - 2, hip, p.leg_b, 11, 5, FUR_DARK, BOOT);      // far leg
+  figure_limb(b, cx - 1, hip - 12, -p.arm_b, 9, 3, FUR_DARK, FUR_DARK); // far arm
   ellipsefill(b, cx, hip - 9, 9, 12, FUR);                    // body
   ellipsefill(b, cx + 3, hip - 7, 5, 8, BELLY);
-  near_limb(b, cx + 1, hip, p.leg_a, 11, 5, FUR, BOOT);      // near leg
+  figure_near_limb(b, cx + 1, hip, p.leg_a, 11, 5, FUR, BOOT, pal::INK);      // near leg
   int hx = cx + 2 + p.lean, hy = hip - 25;
   face(b, hx, hy, p);
   rectfill(b, cx - 6 + p.lean / 2, hy + 8, cx + 7 + p.lean / 2, hy + 11, SCARF); // scarf
   int tail[6] = {cx - 5 + p.lean / 2, hy + 9, cx - 12, hy + 12 + (p.lift ? -4 : 3), cx - 10, hy + 16};
   polygon(b, 3, tail, SCARF_LIGHT);
-  near_limb(b, cx + 2, hip - 13, -p.arm_a, 11, 3, FUR_LIGHT, FUR_LIGHT); // near arm
+  figure_near_limb(b, cx + 2, hip - 13, -p.arm_a, 11, 3, FUR_LIGHT, FUR_LIGHT, pal::INK); // near arm
 }
 
 } // namespace
 
 BITMAP* character_frame(int k)
 {
-  const Pose& p = POSES[k];
+  const Pose& p = figure_pose(k);
   BITMAP* b = paint_new(p.w, p.h);
   draw_gorvin(b, p);
   paint_outline(b, pal::INK);

@@ -1,9 +1,10 @@
-// Generates the game's data set: data/data.dat, data/sfx13.dat and the default character, and its icons.
-// Usage: krestal_datagen graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD
+// Generates the game's data set: data/data.dat, data/sfx13.dat, the default character and Pimsa, and its icons.
+// Usage: krestal_datagen graphics|sounds|hopkin GAME_DIR WORK_DIR DAT_TOOL PASSWORD
 //        krestal_datagen icons ICON_DIR WINDOW_ICON_HEADER
 #include "character.h"
 #include "fonts.h"
 #include "glyphs.h"
+#include "hopkin.h"
 #include "icon.h"
 #include "pack.h"
 #include "paint.h"
@@ -75,13 +76,21 @@ bool sounds(const Args& a)
          sounds_character(folder, a.work_dir);
 }
 
+// The second character: one datafile with its frames, palette, sounds and music.
+bool hopkin(const Args& a)
+{
+  std::string folder = a.game_dir + "/characters/" + HOPKIN_NAME;
+  pack_make_dir(folder);
+  return hopkin_write(folder, a.work_dir, a.dat_tool);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   bool icons = argc == 4 && std::strcmp(argv[1], "icons") == 0;
   if (argc != 6 && !icons) {
-    std::fprintf(stderr, "usage: %s graphics|sounds GAME_DIR WORK_DIR DAT_TOOL PASSWORD\n"
+    std::fprintf(stderr, "usage: %s graphics|sounds|hopkin GAME_DIR WORK_DIR DAT_TOOL PASSWORD\n"
                          "       %s icons ICON_DIR WINDOW_ICON_HEADER\n", argv[0], argv[0]);
     return 2;
   }
@@ -95,7 +104,7 @@ int main(int argc, char** argv)
   pack_make_dir(a.game_dir);
   pack_make_dir(a.game_dir + "/data");
   pack_make_dir(a.work_dir);
-  bool ok = a.mode == "graphics" ? graphics(a) : a.mode == "sounds" ? sounds(a) : false;
+  bool ok = a.mode == "graphics" ? graphics(a) : a.mode == "sounds" ? sounds(a) : a.mode == "hopkin" ? hopkin(a) : false;
   if (!ok) std::fprintf(stderr, "datagen: %s failed\n", a.mode.c_str());
   return ok ? 0 : 1;
 }

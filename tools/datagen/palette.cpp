@@ -70,3 +70,9 @@ void palette_build(PALETTE p)
   put(p, pal::SHEET_BG, 63, 0, 63);
   put(p, 0, 0, 0, 0);
 }
+
+void palette_build_for(PALETTE p, const unsigned char colours[15][3])
+{
+  palette_build(p);
+  for (int i = 0; i < 15; i++) put(p, pal::CHAR + i, colours[i][0], colours[i][1], colours[i][2]);
+}

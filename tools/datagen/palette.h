@@ -28,3 +28,5 @@ constexpr int INK = 1;      // near black, for outlines
 
 // Fills p with the shared palette (6-bit components).
 void palette_build(PALETTE p);
+// The shared palette with another character's 15 own colours (6-bit r, g, b) at pal::CHAR.
+void palette_build_for(PALETTE p, const unsigned char colours[15][3]);

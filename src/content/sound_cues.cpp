@@ -1,0 +1,59 @@
+// Cues to samples: the character of the running game for its own moments, the bank for the rest.
+#include "content/sound_cues.h"
+
+#include <allegro.h>
+
+#include "content/character.h"
+#include "content/sound_bank.h"
+#include "persist/options.h"
+
+namespace {
+
+struct CharacterCue {
+    Cue cue;
+    SAMPLE* Character::*sample;
+};
+const CharacterCue CHARACTER_CUES[] = {
+    {CUE_JUMP_LO, &Character::snd_jump_lo}, {CUE_JUMP_MED, &Character::snd_jump_med},
+    {CUE_JUMP_HI, &Character::snd_jump_hi}, {CUE_GREETING, &Character::snd_greeting},
+    {CUE_EDGE, &Character::snd_edge},       {CUE_PAUSE, &Character::snd_pause},
+    {CUE_DEATH, &Character::snd_death},
+};
+
+struct BankCue {
+    Cue cue;
+    SAMPLE* SoundBank::*sample;
+};
+const BankCue BANK_CUES[] = {
+    {CUE_STEP, &SoundBank::step},           {CUE_GAME_OVER, &SoundBank::game_over},
+    {CUE_SPLAT, &SoundBank::splat},         {CUE_AIGHT, &SoundBank::aight},
+    {CUE_HURRY_UP, &SoundBank::hurry_up},   {CUE_RING, &SoundBank::ring},
+    {CUE_TRY_AGAIN, &SoundBank::try_again}, {CUE_CHEER, &SoundBank::cheer},
+    {CUE_MENU_CHANGE, &SoundBank::menu_change}, {CUE_MENU_CHOOSE, &SoundBank::menu_choose},
+};
+
+int cue_audible(Cue cue) { return sound_cues_sample(cue) && options.sound_volume != 0; }
+
+void cue_play(Cue cue, int frequency, int pan)
+{
+    if (SAMPLE* s = sound_cues_sample(cue)) play_sample(s, options.sound_volume, pan, frequency, 0);
+}
+
+void cue_stop(Cue cue)
+{
+    if (SAMPLE* s = sound_cues_sample(cue)) stop_sample(s);
+}
+
+} // namespace
+
+SAMPLE* sound_cues_sample(Cue cue)
+{
+    if (cue >= CUE_COMBO_VOICE_0 && cue <= CUE_COMBO_VOICE_9) return sound_bank.combo_voice[cue - CUE_COMBO_VOICE_0];
+    for (const CharacterCue& c : CHARACTER_CUES)
+        if (c.cue == cue) return character.*c.sample;
+    for (const BankCue& b : BANK_CUES)
+        if (b.cue == cue) return sound_bank.*b.sample;
+    return nullptr;
+}
+
+void sound_cues_connect() { cue_hooks = CueHooks{cue_audible, cue_play, cue_stop}; }
