@@ -3,6 +3,8 @@
 //   krestal_inspect cfg FILE       the highscore tables and the highest start floor of a tower.cfg
 //   krestal_inspect cfg-low FILE   writes a tower.cfg whose tables every scoring game enters
 //   krestal_inspect fun-key FILE   writes a replay that unlocks fun mode (its name in lower case)
+//   krestal_inspect TOWER.CFG      the options and key bindings of a tower.cfg as "name value" lines
+//   krestal_inspect TOWER.CFG name=value ...   changes those fields and saves it as the game does
 // Settings are loaded and saved as the game does, so run it in a scratch folder (it writes log.txt).
 #include <allegro.h>
 
@@ -10,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "game/end_of_game.h"
+#include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
 #include "persist/settings.h"
@@ -63,23 +67,94 @@ int write_fun_key(const char* path)
     return saved == 0 ? 0 : 1;
 }
 
+// The options and key bindings, by the names the tests use.
+struct Field {
+    const char* name;
+    int32_t* value;
+};
+const Field FIELDS[] = {
+    {"music_volume", &options.music_volume},     {"sound_volume", &options.sound_volume},
+    {"eye_candy", &options.eye_candy},           {"rejump", &options.rejump},
+    {"fullscreen", &options.fullscreen},         {"start_floor", &options.start_floor},
+    {"max_start_floor", &options.max_start_floor}, {"key_left", &player_controls.key_left},
+    {"key_right", &player_controls.key_right},   {"key_jump", &player_controls.key_jump},
+    {"key_pause", &player_controls.key_pause},
+};
+
+bool set_field(const std::string& arg)
+{
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const std::string name = arg.substr(0, eq), value = arg.substr(eq + 1);
+    if (name == "character") {
+        std::snprintf(options.character, sizeof options.character, "%s", value.c_str());
+        return true;
+    }
+    for (const Field& f : FIELDS)
+        if (name == f.name) {
+            *f.value = std::atoi(value.c_str());
+            return true;
+        }
+    return false;
+}
+
+int print_options()
+{
+    for (const Field& f : FIELDS)
+        std::printf("%s %d\n", f.name, *f.value);
+    std::printf("character %s\n", options.character);
+    return 0;
+}
+
+int set_options(int count, char** args)
+{
+    for (int i = 0; i < count; ++i)
+        if (!set_field(args[i])) {
+            std::fprintf(stderr, "krestal_inspect: unknown field %s\n", args[i]);
+            return 2;
+        }
+    return settings_save() == 0 ? 0 : 1;
+}
+
+int load_settings(const char* path)
+{
+    settings_set_path(path);
+    return settings_load();
+}
+
+// The commands that take one file, in the order they are tried.
+struct Command {
+    const char* name;
+    bool settings; // reads the tower.cfg first
+    int (*run)(const char* path);
+};
+const Command COMMANDS[] = {
+    {"krp", false, print_replay},
+    {"fun-key", false, write_fun_key},
+    {"cfg", true, [](const char*) { return print_settings(); }},
+    {"cfg-low", true, [](const char*) { return write_low_tables(); }},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: krestal_inspect krp|cfg|cfg-low|fun-key FILE, or TOWER.CFG [name=value ...]\n");
         return 2;
+    }
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    if (std::strcmp(argv[1], "krp") == 0)
-        return print_replay(argv[2]);
-    if (std::strcmp(argv[1], "fun-key") == 0)
-        return write_fun_key(argv[2]);
-    settings_set_path(argv[2]);
-    if (!settings_load())
+    for (const Command& c : COMMANDS) {
+        if (std::strcmp(argv[1], c.name) != 0)
+            continue;
+        if (argc != 3)
+            return 2;
+        if (c.settings && !load_settings(argv[2]))
+            return 1;
+        return c.run(argv[2]);
+    }
+    if (!load_settings(argv[1]))
         return 1;
-    if (std::strcmp(argv[1], "cfg") == 0)
-        return print_settings();
-    if (std::strcmp(argv[1], "cfg-low") == 0)
-        return write_low_tables();
-    return 2;
+    return argc > 2 ? set_options(argc - 2, argv + 2) : print_options();
 }

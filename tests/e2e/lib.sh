@@ -24,9 +24,27 @@ GAME_RC=""
 
 e2e_fail() { echo "FAIL: $*" >&2; [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/game/log.txt" ] && { echo "--- log.txt"; cat "$E2E_DIR/game/log.txt"; } >&2; exit 1; }
 
+# Asked politely first, the X server removes its lock file and socket; a killed one leaves them, and
+# enough leftovers use up every display number the tests pick from.
+stop_xvfb() {
+    local i
+    kill "$1" 2>/dev/null
+    for i in $(seq 20); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
+    kill -9 "$1" 2>/dev/null
+}
+
+# A display is in use while its lock file names a running process (or a socket has no lock file);
+# the server that takes a display over clears a dead server's leftovers itself.
+display_taken() {
+    local lock=/tmp/.X$1-lock pid
+    [ -e "$lock" ] || { [ -e "/tmp/.X11-unix/X$1" ]; return; }
+    pid=$(tr -dc 0-9 < "$lock" 2>/dev/null)
+    [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null
+}
+
 e2e_cleanup() {
     [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && { pkill -9 -f "xmessage.*" -P "$XVFB_PID" 2>/dev/null; kill -9 "$XVFB_PID" 2>/dev/null; }
+    [ -n "$XVFB_PID" ] && { pkill -9 -f "xmessage.*" -P "$XVFB_PID" 2>/dev/null; stop_xvfb "$XVFB_PID"; }
     if [ -n "${E2E_DISPLAY:-}" ]; then
         for p in $(pgrep -x xmessage); do
             grep -qz "DISPLAY=$E2E_DISPLAY\$" /proc/$p/environ 2>/dev/null && kill -9 "$p" 2>/dev/null
@@ -50,7 +68,7 @@ e2e_start_display() {
     local n
     for n in $(seq 0 60); do
         local d=$(( (RANDOM % 400) + 100 ))
-        [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
+        display_taken $d && continue
         Xvfb ":$d" -screen 0 ${E2E_SCREEN:-640x480x24} -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!
         local i
@@ -59,7 +77,7 @@ e2e_start_display() {
             kill -0 "$XVFB_PID" 2>/dev/null || break
             sleep 0.1
         done
-        kill -9 "$XVFB_PID" 2>/dev/null; XVFB_PID=""
+        stop_xvfb "$XVFB_PID"; XVFB_PID=""
     done
     e2e_fail "no Xvfb display could be started"
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Scripted games: standing still, pausing, leaving with ESC twice, climbing until the tower moves by
-# itself, and falling off to the game-over panel.
+# itself, and falling off to the game-over panel. After the games the after-game menu: "Save Replay"
+# with its offered file name, the overwrite question, a refused file name and a changed temporary
+# file; "Play Again" for every further game; "Watch Replay" plays the last game to the same panel.
 . "$(dirname "$0")/lib.sh"
 e2e_start
 
@@ -150,6 +152,8 @@ end_with_jump() {
     wait_count " play ended" $ended
     log_has "  player quit after dying" && e2e_fail "the game ended by ESC, not by JUMP"
     after_game
+    [ $ended = 2 ] && save_checks
+    menu_up
 }
 
 # A game that ended is saved as replays/last_game.krp, and the replay tool confirms it. When it scored it enters the seeded tables: the
@@ -188,6 +192,76 @@ after_game() {
     echo "game $ended: score $2, floor $4, combo $6 entered as QZB"
 }
 
+# The after-game menu is up and reads keys (every game that ended, not the first one that was quit).
+menu_up() {
+    wait_count " replay_menu launched" $((ended - 1))
+    sleep 1.5
+}
+type_text() { xdotool type --delay 120 "$1"; sleep 0.3; }
+erase() { local i; for i in $(seq "$1"); do xdotool key BackSpace; sleep 0.06; done; sleep 0.3; }
+step() { e2e_key "$@"; sleep 0.5; }
+inspect() { ( cd "$E2E_DIR" && "$KRESTAL_INSPECT" krp "$1" ); }
+
+# "Save Replay" on the first game that ended: the name typed, the file name offered from the name and
+# the game's score, floor and combo, saved as a .krp file; the same again asks before overwriting ("no"
+# keeps the file, "yes" overwrites it); a file name leaving replays/ is refused; a temporary file that
+# was replaced by another valid replay is refused as a mismatch. The cursor ends on "Play Again".
+save_checks() {
+    local replays=$E2E_DIR/game/replays header offered
+    header=$(inspect "$replays/last_game.krp") || e2e_fail "no valid last_game.krp to save"
+    set -- $header
+    offered="Ann_Lee_$2_$4_$6"
+    menu_up
+    e2e_shot after_game_menu
+    step Down Down Return
+    e2e_wait_log "  save replay selected"
+    type_text "Ann Lee"
+    step Return
+    e2e_shot save_offered_name
+    step Return
+    wait_count "  replay saved as replays/$offered.krp" 1
+    e2e_shot save_saved
+    step Return
+    [ "$(inspect "$replays/$offered.krp")" = "score $2 floor $4 combo $6 steps $8 name Ann Lee" ] ||
+        e2e_fail "replays/$offered.krp is not the game named Ann Lee: $(inspect "$replays/$offered.krp")"
+    # Again: the name is remembered, the same file name offered, and the file exists.
+    step Return
+    wait_count "  save replay selected" 2
+    step Return Return
+    wait_count "  replays/$offered.krp exists" 1
+    e2e_shot save_overwrite_question
+    step Return                       # "no"
+    step Return                       # the same file name again
+    wait_count "  replays/$offered.krp exists" 2
+    [ "$(e2e_log | grep -cxF "  replay saved as replays/$offered.krp")" = 1 ] || e2e_fail "saved over the file after \"no\""
+    step Left Return                  # "yes"
+    wait_count "  replay saved as replays/$offered.krp" 2
+    step Return
+    # A file name that leaves replays/, then a temporary file that is another game.
+    cp "$replays/last_game.krp" "$E2E_DIR/last_game.keep"
+    cp "${KRESTAL_GOLDEN_KRP:?}" "$replays/last_game.krp"
+    step Return
+    wait_count "  save replay selected" 3
+    step Return
+    erase $((${#offered} + 2))
+    type_text "../escaped"
+    step Return
+    e2e_wait_log "  replay not saved: A file name cannot hold / \\ or :"
+    e2e_shot save_refused_name
+    step Return
+    erase 12
+    type_text "edited"
+    step Return
+    e2e_wait_log "  replay not saved: Temporary file mismatch."
+    e2e_shot save_mismatch
+    step Return
+    step Escape                       # leaves the dialog from the name field
+    cp "$E2E_DIR/last_game.keep" "$replays/last_game.krp"
+    ls "$E2E_DIR/game" "$replays" | grep -q "escaped\|edited" && e2e_fail "a refused save wrote a file"
+    e2e_shot after_game_menu_again
+    step Up Up
+}
+
 ended=1
 moved=0
 # One full-speed jump from the ground floor pushes the view by about 90 pixels, not enough to start
@@ -197,8 +271,9 @@ climb_deadline=$((SECONDS + 240))
 for game in $(seq 20); do
     [ $SECONDS -lt $climb_deadline ] || break
     sleep 1
-    tap Return
+    tap Return  # "Start Game" in the main menu, then "Play Again" in the after-game menu
     wait_count " play started" $((ended + 1))
+    [ "$(e2e_log | grep -cxF "  play again selected")" = $((game - 1)) ] || e2e_fail "game $game was not started by Play Again"
     sleep 1.5  # the game has faded in
     e2e_shot climb_start
     climb
@@ -210,13 +285,12 @@ for game in $(seq 20); do
 done
 [ $moved = 1 ] || e2e_fail "in $game games and four minutes the tower never moved by itself"
 
-# Watching that game: the replay panel shows, RIGHT fast-forwards, SPACE pauses, and the playback
-# ends on the same score, floor and combo as the game did.
-# The main menu has no key that watches the game just played: the after-game menu's "Watch Replay"
-# brings this check back. Until then the check is not run.
+# Watching that game through "Watch Replay": the replay panel shows, RIGHT fast-forwards, SPACE pauses,
+# and the playback ends on the same score, floor and combo as the game did. Back in the after-game
+# menu, "Main Menu".
 watch_last_game() {
-    sleep 1.5
-    tap w
+    step Down Return
+    e2e_wait_log "  view replay selected"
     e2e_wait_log " preparing to show replay"
     wait_count " play started" $((ended + 1))
     sleep 1
@@ -245,10 +319,16 @@ watch_last_game() {
     tap space
     e2e_wait_log "  quit from replay after death"
     wait_count " play ended" $((ended + 1))
+    # Back in the after-game menu: "Main Menu" ends the recorded game, which frees its character.
+    local freed
+    freed=$(e2e_log | grep -cxF " freeing custom data")
+    sleep 1.5
+    step Escape Escape
+    wait_count " freeing custom data" $((freed + 1))
 }
-# watch_last_game
+watch_last_game
 
-sleep 1.5
+e2e_wait_menu
 e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"
