@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU share of the game process over 20 seconds under Xvfb: a scripted game (running, jumping,
-# standing), or with "menu" the main menu animating by itself.
-# Usage: scripts/cpu_share.sh GAME_FOLDER [menu]
+# standing), with "menu" the main menu animating by itself, or with "browser" the replay browser
+# open and idle.
+# Usage: scripts/cpu_share.sh GAME_FOLDER [menu|browser]
 set -u
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 e2e_start
@@ -14,6 +15,11 @@ hz=$(getconf CLK_TCK)
 if [ "$MODE" = game ]; then
     e2e_hold Return 0.3
     e2e_wait_log " play started"
+elif [ "$MODE" = browser ]; then
+    sleep 1
+    e2e_key Down Return
+    e2e_wait_log " load replay selected"
+    sleep 1
 fi
 start=$(cpu); t0=$(date +%s.%N)
 if [ "$MODE" = game ]; then

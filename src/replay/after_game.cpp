@@ -200,7 +200,7 @@ bool reload_last_game(const SaveHooks& hooks)
 void name_replay(Replay* r, const char* name)
 {
     std::memset(r->player_name, 0, sizeof r->player_name);
-    std::strncpy(r->player_name, name, SAVED_NAME_CHARS);
+    std::strncpy(r->player_name, name, REPLAY_TYPED_NAME_CHARS);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "core/replay.h"
 
 constexpr int SAVE_TEXT_SIZE = 512;   // the dialog's name and file-name buffers
-constexpr int SAVED_NAME_CHARS = 30;  // of the typed name kept in the replay
 
 // Where the save dialog goes after a save attempt.
 enum SaveOutcome {

@@ -27,6 +27,9 @@ constexpr char REPLAY_FUN_MODE_PATH[] = "replays/funmode.krp";     // the replay
 // The hidden part of a stamped date, the same in every replay (15 characters).
 constexpr char REPLAY_DATE_MARK[] = "Krestal 130 krp";
 
+// The most characters of a typed player name a saved or renamed replay keeps.
+constexpr int REPLAY_TYPED_NAME_CHARS = 30;
+
 // Header values replay_peek can read.
 constexpr int REPLAY_PEEK_SCORE = 2;
 constexpr int REPLAY_PEEK_COMBO = 3;

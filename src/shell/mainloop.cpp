@@ -10,6 +10,7 @@
 #include "game/play.h"
 #include "game/setup.h"
 #include "persist/controls.h"
+#include "replay/browser.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
 
@@ -68,19 +69,12 @@ int instructions()
     return 1;
 }
 
-// The replay to watch, chosen by the player; null when none was chosen.
-Replay* choose_replay()
-{
-    message_panel("Saved replays cannot be browsed yet.", nullptr, 0);
-    return nullptr;
-}
-
 // No fade-in when no replay was chosen: nothing faded out.
 int load_replay()
 {
     write_log(" load replay selected");
     replay_free(current_replay);
-    current_replay = choose_replay();
+    current_replay = replay_browser(&player_controls, replay_browser_directory);
     menu_context.cursor = ITEM_LOAD_REPLAY;
     if (!current_replay)
         return 0;

@@ -5,6 +5,10 @@
 //   krestal_inspect fun-key FILE   writes a replay that unlocks fun mode (its name in lower case)
 //   krestal_inspect TOWER.CFG      the options and key bindings of a tower.cfg as "name value" lines
 //   krestal_inspect TOWER.CFG name=value ...   changes those fields and saves it as the game does
+//   krestal_inspect relabel FROM TO NAME SCORE COMBO FLOOR [DAY MONTH YEAR]
+//                                  writes the game of replay FROM to a new file TO with another name, header
+//                                  values and date (FROM's date when none is given)
+//   krestal_inspect date FILE      the visible date of a replay file, or "invalid"
 // Settings are loaded and saved as the game does, so run it in a scratch folder (it writes log.txt).
 #include <allegro.h>
 
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "game/end_of_game.h"
@@ -34,6 +39,14 @@ int print_replay(const char* path)
                 r->player_name);
     replay_free(r);
     return 0;
+}
+
+int print_date(const char* path)
+{
+    Replay* r = replay_load(path);
+    std::printf("%s\n", r ? r->date : "invalid");
+    replay_free(r);
+    return r ? 0 : 1;
 }
 
 int print_settings()
@@ -66,6 +79,29 @@ int write_fun_key(const char* path)
     replay_free(r);
     return saved == 0 ? 0 : 1;
 }
+
+// The header values are only what a list shows: playing the file still plays the game of FROM.
+int relabel(int argc, char** argv)
+{
+    Replay* r = replay_load(argv[2]);
+    if (!r)
+        return 1;
+    std::snprintf(r->player_name, sizeof r->player_name, "%s", argv[4]);
+    r->score = std::atoi(argv[5]);
+    r->combo = std::atoi(argv[6]);
+    r->floor = std::atoi(argv[7]);
+    if (argc == 11) {
+        std::tm day{};
+        day.tm_mday = std::atoi(argv[8]);
+        day.tm_mon = std::atoi(argv[9]) - 1;
+        day.tm_year = std::atoi(argv[10]) - 1900;
+        replay_stamp_date(r->date, day);
+    }
+    const int saved = replay_save(argv[3], r, r->step_count, 0);
+    replay_free(r);
+    return saved == 0 ? 0 : 1;
+}
+
 
 // The options and key bindings, by the names the tests use.
 struct Field {
@@ -131,6 +167,7 @@ struct Command {
 };
 const Command COMMANDS[] = {
     {"krp", false, print_replay},
+    {"date", false, print_date},
     {"fun-key", false, write_fun_key},
     {"cfg", true, [](const char*) { return print_settings(); }},
     {"cfg-low", true, [](const char*) { return write_low_tables(); }},
@@ -141,10 +178,12 @@ const Command COMMANDS[] = {
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: krestal_inspect krp|cfg|cfg-low|fun-key FILE, or TOWER.CFG [name=value ...]\n");
+        std::fprintf(stderr, "usage: krestal_inspect krp|date|cfg|cfg-low|fun-key FILE, relabel ..., or TOWER.CFG [name=value ...]\n");
         return 2;
     }
     install_allegro(SYSTEM_NONE, &errno, atexit);
+    if ((argc == 8 || argc == 11) && std::strcmp(argv[1], "relabel") == 0)
+        return relabel(argc, argv);
     for (const Command& c : COMMANDS) {
         if (std::strcmp(argv[1], c.name) != 0)
             continue;
