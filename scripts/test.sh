@@ -2,11 +2,12 @@
 # Builds everything (the data set included) and runs every test: unit, data set and end-to-end (extra
 # arguments go to this ctest); then the unit tests again, built with the address and undefined-
 # behaviour sanitizers in build-asan/; then every fuzz target for FUZZ_SECONDS (20) on top of its
-# seeds and kept crash inputs. The soak (`ctest -L soak` in build/) is left to a release.
+# seeds and kept crash inputs. The soak (`ctest -L soak` in build/), the board's full load test (`-L load`) and its browser check
+# (`-L browser`) are left to a release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-(cd build && ctest -j"$(nproc)" --output-on-failure -LE soak "$@")
+(cd build && ctest -j"$(nproc)" --output-on-failure -LE '^(soak|load|browser)$' "$@")
 
 cmake -S . -B build-asan -DKRESTAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-asan -j"$(nproc)" >/dev/null

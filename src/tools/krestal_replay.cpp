@@ -2,6 +2,7 @@
 //   info FILE...     one JSON object per file
 //   verify FILE...   plays each game again and compares it with its header
 //   render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N] [--character NAME] [--game-dir DIR]
+//   submit FILE... --server URL   sends the files to a leaderboard (tools/replay_submit.cpp)
 #include <allegro.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include "shell/files.h"
 #include "shell/folders.h"
 #include "shell/log.h"
+#include "tools/replay_submit.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ const char USAGE[] =
     "       krestal-replay verify FILE...\n"
     "       krestal-replay render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N]\n"
     "                             [--character NAME] [--game-dir DIR]\n"
+    "       krestal-replay submit FILE... --server URL\n"
     "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
     "compares score, floor and best combo with its header; exit 0 all match, 1 any differs,\n"
     "2 any cannot be read. render: an animated GIF of the game at its own pace (--fps 50, 25, 10,\n"
@@ -380,6 +383,8 @@ int main(int argc, char** argv)
         return run_verify(argc - 2, argv + 2);
     if (argc >= 3 && std::strcmp(argv[1], "render") == 0)
         return run_render(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "submit") == 0)
+        return replay_submit_main(argc - 2, argv + 2);
     std::fputs(USAGE, stderr);
     return EXIT_USAGE;
 }

@@ -1,0 +1,368 @@
+// The HTTP side of the board: routes, limits, the worker pool, GIFs rendered once and kept.
+#include "board/server.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "board/answer.h"
+#include "board/board_log.h"
+#include "board/page.h"
+#include "board/rate_limit.h"
+#include "board/submission.h"
+#include "board/work_pool.h"
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+constexpr char JSON_TYPE[] = "application/json";
+constexpr int BUSY_RETRY_SECONDS = 1;
+// A check of a few minutes' game takes about a millisecond: a full queue is well under a second of work.
+constexpr std::size_t QUEUE_PER_WORKER = 64;
+constexpr int GIF_BUSY_RETRY_SECONDS = 10;
+constexpr int64_t TABLE_MAX_OFFSET = int64_t(1) << 31;
+
+std::atomic<httplib::Server*> running_server{nullptr};
+thread_local std::string refusal_reason; // why this thread's current request was refused, for the log
+
+double seconds_now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void refuse(Response& res, int status, const std::string& reason)
+{
+    refusal_reason = reason;
+    res.status = status;
+    res.set_content(answer_text(answer_error(status, reason)), JSON_TYPE);
+}
+
+void refuse_later(Response& res, int status, const std::string& reason, int retry_after)
+{
+    refuse(res, status, reason);
+    res.set_header("Retry-After", std::to_string(retry_after));
+}
+
+// A query parameter as a number within [low, high]; `fallback` when absent; false when malformed.
+bool number_param(const Request& req, const char* name, int64_t low, int64_t high, int64_t fallback, int64_t& out)
+{
+    out = fallback;
+    if (!req.has_param(name))
+        return true;
+    const std::string text = req.get_param_value(name);
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::stoll(text);
+    return out >= low && out <= high;
+}
+
+// The id in the first capture of the route's pattern (at most 18 digits, so it fits).
+int64_t id_param(const Request& req) { return std::stoll(req.matches[1].str()); }
+
+class Board {
+public:
+    Board(BoardDb& db, const BoardOptions& o, const GifMaker& gif_maker)
+        : db_(db), options_(o), gif_maker_(gif_maker),
+          pool_(workers(o), o.queue ? o.queue : QUEUE_PER_WORKER * workers(o)),
+          submit_limit_(o.submit_rate, o.submit_burst), read_limit_(o.read_rate, o.read_burst)
+    {
+    }
+
+    void route(httplib::Server& http)
+    {
+        http.set_pre_routing_handler([this](const Request& req, Response& res) { return limit(req, res); });
+        http.Post("/api/replays", [this](const Request& req, Response& res, const httplib::ContentReader& body) {
+            submit(req, res, body);
+        });
+        http.Get("/api/tables/([a-z]+)", [this](const Request& req, Response& res) { table(req, res); });
+        http.Get(R"(/api/replays/(\d{1,18}))", [this](const Request& req, Response& res) { entry(req, res); });
+        http.Get(R"(/api/replays/(\d{1,18})\.krp)", [this](const Request& req, Response& res) { file(req, res); });
+        http.Get(R"(/api/replays/(\d{1,18})\.gif)", [this](const Request& req, Response& res) { gif(req, res); });
+        http.Get("/", [this](const Request&, Response& res) { page(res); });
+        http.set_error_handler([](const Request&, Response& res) { fill_error(res); });
+        http.set_exception_handler([](const Request&, Response& res, std::exception_ptr e) { failed(res, e); });
+        http.set_logger([](const Request& req, const Response& res) { log_refusal(req, res); });
+    }
+
+    std::size_t worker_count() const { return pool_.threads(); }
+
+private:
+    static std::size_t workers(const BoardOptions& o)
+    {
+        return o.workers ? o.workers : std::max(1u, std::thread::hardware_concurrency());
+    }
+
+    httplib::Server::HandlerResponse limit(const Request& req, Response& res)
+    {
+        const bool submitting = req.method == "POST";
+        int retry = 0;
+        if ((submitting ? submit_limit_ : read_limit_).take(req.remote_addr, seconds_now(), &retry))
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse_later(res, 429, submitting ? "too many submissions from this address" : "too many requests from this address", retry);
+        res.set_header("Connection", "close"); // the body, if any, is left unread
+        return httplib::Server::HandlerResponse::Handled;
+    }
+
+    // The body, read within its size and time limits; false with the answer set when it is refused.
+    bool read_body(const Request& req, Response& res, const httplib::ContentReader& reader, Bytes& body)
+    {
+        res.set_header("Connection", "close"); // until the body has been read whole
+        const std::string length = req.get_header_value("Content-Length");
+        if (length.find_first_not_of("0123456789") != std::string::npos) {
+            refuse(res, 400, "a malformed Content-Length");
+            return false;
+        }
+        if (length.size() > 9 || (!length.empty() && std::stoul(length) > SUBMISSION_MAX_BYTES)) {
+            refuse(res, 413, "a replay file is at most 1 MiB");
+            return false;
+        }
+        const double deadline = seconds_now() + options_.body_seconds;
+        bool too_large = false;
+        const bool whole = reader([&](const char* data, size_t size) {
+            too_large = body.size() + size > SUBMISSION_MAX_BYTES;
+            if (too_large || seconds_now() > deadline)
+                return false;
+            body.insert(body.end(), data, data + size);
+            return true;
+        });
+        if (!whole) {
+            refuse(res, too_large ? 413 : 408, too_large ? "a replay file is at most 1 MiB" : "the body came too slowly");
+            return false;
+        }
+        res.headers.erase("Connection");
+        return true;
+    }
+
+    void submit(const Request& req, Response& res, const httplib::ContentReader& reader)
+    {
+        Bytes body;
+        if (!read_body(req, res, reader, body))
+            return;
+        auto judged = std::make_shared<std::promise<Submission>>();
+        std::future<Submission> answer = judged->get_future();
+        const int64_t now = int64_t(std::time(nullptr));
+        const bool queued = pool_.try_post([this, judged, body = std::move(body), now] {
+            try {
+                judged->set_value(submission_judge(db_, body, now));
+            } catch (...) {
+                judged->set_exception(std::current_exception());
+            }
+        });
+        if (!queued)
+            return refuse_later(res, 503, "every worker is busy; try again shortly", BUSY_RETRY_SECONDS);
+        const Submission s = answer.get(); // the worker only plays and stores; this thread talks to the client
+        if (s.status != 201)
+            return refuse(res, s.status, s.reason);
+        res.status = 201;
+        res.set_header("Location", "/api/replays/" + std::to_string(s.entry.id));
+        res.set_content(answer_text(answer_entry(s.entry)), JSON_TYPE);
+    }
+
+    void table(const Request& req, Response& res)
+    {
+        const BoardTableInfo* t = entry_table_named(req.matches[1].str());
+        if (t == nullptr)
+            return refuse(res, 404, "the tables are score, floor and combo");
+        int64_t limit = 0;
+        int64_t offset = 0;
+        if (!number_param(req, "limit", 1, BOARD_TABLE_MAX_LIMIT, BOARD_TABLE_DEFAULT_LIMIT, limit) ||
+            !number_param(req, "offset", 0, TABLE_MAX_OFFSET, 0, offset))
+            return refuse(res, 400, "limit is 1 to 100 and offset a number from 0");
+        const std::vector<BoardEntry> rows = db_.table(t->table, limit, offset);
+        res.set_content(answer_text(answer_table(*t, rows, limit, offset, db_.count())), JSON_TYPE);
+    }
+
+    // The entry of the request's id; false with a 404 answer when there is none.
+    bool find(const Request& req, Response& res, BoardEntry& e)
+    {
+        if (db_.find(id_param(req), e))
+            return true;
+        refuse(res, 404, "no entry " + req.matches[1].str());
+        return false;
+    }
+
+    void entry(const Request& req, Response& res)
+    {
+        BoardEntry e;
+        if (!find(req, res, e))
+            return;
+        submission_rank(db_, e);
+        res.set_content(answer_text(answer_entry(e)), JSON_TYPE);
+    }
+
+    void file(const Request& req, Response& res)
+    {
+        Bytes bytes;
+        if (!db_.file(id_param(req), bytes))
+            return refuse(res, 404, "no entry " + req.matches[1].str());
+        res.set_header("Content-Disposition", "attachment; filename=\"krestal-" + req.matches[1].str() + ".krp\"");
+        res.set_content(std::string(bytes.begin(), bytes.end()), "application/octet-stream");
+    }
+
+    void gif(const Request& req, Response& res)
+    {
+        const int64_t id = id_param(req);
+        Bytes bytes;
+        if (!db_.gif(id, bytes) && !render_once(req, res, id, bytes))
+            return;
+        res.set_header("Cache-Control", "public, max-age=86400");
+        res.set_content(std::string(bytes.begin(), bytes.end()), "image/gif");
+    }
+
+    // Renders entry `id`'s GIF and keeps it, unless another request is rendering it already (then
+    // waits for that one); false with the answer set when there is no GIF to give.
+    bool render_once(const Request& req, Response& res, int64_t id, Bytes& gif)
+    {
+        std::unique_lock<std::mutex> lock(gif_mutex_);
+        if (gif_rendering_.count(id)) {
+            gif_done_.wait(lock, [&] { return gif_rendering_.count(id) == 0; });
+            lock.unlock();
+            return db_.gif(id, gif) || (refuse(res, 500, "the GIF could not be rendered"), false);
+        }
+        if (gif_rendering_.size() >= options_.gif_renders) {
+            refuse_later(res, 503, "GIFs are being rendered; try again shortly", GIF_BUSY_RETRY_SECONDS);
+            return false;
+        }
+        gif_rendering_.insert(id);
+        lock.unlock();
+        const bool made = render(req, res, id, gif);
+        lock.lock();
+        gif_rendering_.erase(id);
+        gif_done_.notify_all();
+        return made;
+    }
+
+    bool render(const Request& req, Response& res, int64_t id, Bytes& gif)
+    {
+        Bytes file;
+        std::string problem;
+        if (!db_.file(id, file)) {
+            refuse(res, 404, "no entry " + req.matches[1].str());
+            return false;
+        }
+        if (!gif_maker_ || !gif_maker_(file, gif, problem)) {
+            refuse(res, 500, "the GIF could not be rendered: " + (gif_maker_ ? problem : "no renderer"));
+            return false;
+        }
+        db_.store_gif(id, gif);
+        return true;
+    }
+
+    void page(Response& res)
+    {
+        std::vector<BoardEntry> tables[BOARD_TABLE_COUNT];
+        for (const BoardTableInfo& t : BOARD_TABLES)
+            tables[t.table] = db_.table(t.table, BOARD_PAGE_ROWS, 0);
+        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
+        res.set_content(page_html(tables, db_.count()), "text/html; charset=utf-8");
+    }
+
+    static void fill_error(Response& res)
+    {
+        if (res.body.empty())
+            refuse(res, res.status, res.status == 404 ? "no such page" : "the request was refused");
+    }
+
+    static void failed(Response& res, std::exception_ptr e)
+    {
+        std::string what = "unknown error";
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            what = x.what();
+        } catch (...) {
+        }
+        board_log("error: %s", what.c_str());
+        refuse(res, 500, "the server failed to answer");
+    }
+
+    static void log_refusal(const Request& req, const Response& res)
+    {
+        if (res.status >= 400) {
+            const std::string reason = refusal_reason.empty() ? "malformed request" : refusal_reason;
+            board_log("refused %s %s %s: %d %s", req.remote_addr.c_str(), printable(req.method).c_str(),
+                      printable(req.path).c_str(), res.status, reason.c_str());
+        }
+        refusal_reason.clear();
+    }
+
+    // What the client sent, cut short and with control characters shown as '?', so that a decoded
+    // path cannot break or forge a line of the log.
+    static std::string printable(const std::string& text)
+    {
+        std::string shown = text.substr(0, 200);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = '?';
+        return shown;
+    }
+
+    BoardDb& db_;
+    const BoardOptions& options_;
+    const GifMaker& gif_maker_;
+    WorkPool pool_;
+    RateLimit submit_limit_;
+    RateLimit read_limit_;
+    std::mutex gif_mutex_;
+    std::condition_variable gif_done_;
+    std::set<int64_t> gif_rendering_;
+};
+
+// The library listens with a backlog of 5: a burst of clients connecting at once would see their
+// connections dropped and retried a second later. Listening again on the bound socket widens it.
+class BoardHttp : public httplib::Server {
+public:
+    void widen_backlog() { ::listen(svr_sock_, LISTEN_BACKLOG); }
+
+private:
+    static constexpr int LISTEN_BACKLOG = 1024;
+};
+
+// Connection handling: slow clients time out and each keeps its connection for a bounded number of requests.
+void configure(httplib::Server& http, const BoardOptions& o)
+{
+    const std::size_t connections = o.connections;
+    http.new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
+    http.set_read_timeout(5, 0);
+    http.set_write_timeout(5, 0);
+    http.set_keep_alive_timeout(5);
+    http.set_keep_alive_max_count(100);
+    http.set_payload_max_length(SUBMISSION_MAX_BYTES);
+}
+
+} // namespace
+
+int board_serve(BoardDb& db, const BoardOptions& options, const GifMaker& gif_maker,
+                const std::function<void(int port)>& on_listening)
+{
+    BoardHttp http;
+    configure(http, options);
+    Board board(db, options, gif_maker);
+    board.route(http);
+    const int port = options.port == 0 ? http.bind_to_any_port(options.host) :
+                     (http.bind_to_port(options.host, options.port) ? options.port : -1);
+    if (port <= 0)
+        return 1;
+    http.widen_backlog();
+    running_server = &http;
+    board_log("listening on http://%s:%d with %zu workers", options.host.c_str(), port, board.worker_count());
+    on_listening(port);
+    http.listen_after_bind();
+    running_server = nullptr;
+    return 0;
+}
+
+void board_stop()
+{
+    if (httplib::Server* s = running_server.load())
+        s->stop();
+}

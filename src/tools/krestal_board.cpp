@@ -1,0 +1,146 @@
+// krestal-board: the leaderboard server. Every submitted replay is played again before it counts.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+#include "board/board_log.h"
+#include "board/db.h"
+#include "board/gif.h"
+#include "board/server.h"
+
+namespace {
+
+constexpr char USAGE[] =
+    "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
+    "                     [--queue N] [--rate N] [--burst N] [--game FOLDER]\n"
+    "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
+    "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
+    "                    string (postgresql://user@host/dbname); keep passwords in ~/.pgpass\n"
+    "  --host ADDRESS    address to listen on (default 127.0.0.1)\n"
+    "  --workers N       threads judging submissions (default: one per core)\n"
+    "  --queue N         submissions waiting for a worker before the board answers 503\n"
+    "                    (default: 64 per worker)\n"
+    "  --rate N          submissions per second and client address (default 2); reads: ten times\n"
+    "                    as many, at least 20\n"
+    "  --burst N         submissions a client address may send at once (default 30)\n"
+    "  --game FOLDER     the game folder whose data draws the GIFs (default: beside this program)\n";
+
+struct Args {
+    BoardOptions options;
+    std::string database = "krestal-board.db";
+    std::string game_dir;
+};
+
+// A whole non-negative number no larger than `max`; false otherwise.
+bool parse_count(const char* text, long max, long& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && out >= 0 && out <= max;
+}
+
+bool parse_option(const char* name, const char* value, Args& a)
+{
+    long n = 0;
+    const std::string o = name;
+    if (o == "--database" || o == "--host" || o == "--game") {
+        (o == "--database" ? a.database : o == "--host" ? a.options.host : a.game_dir) = value;
+        return *value != '\0';
+    }
+    if (!parse_count(value, o == "--port" ? 65535 : 1000000, n))
+        return false;
+    if (o == "--port")
+        a.options.port = int(n);
+    else if (o == "--workers")
+        a.options.workers = std::size_t(n);
+    else if (o == "--queue")
+        a.options.queue = std::size_t(n);
+    else if (o == "--rate" && n > 0)
+        a.options.submit_rate = double(n);
+    else if (o == "--burst" && n > 0)
+        a.options.submit_burst = double(n);
+    else
+        return false;
+    return true;
+}
+
+// Reading is cheaper than judging: an address may read ten times as often as it may submit.
+bool parse_args(int argc, char** argv, Args& a)
+{
+    for (int i = 1; i < argc; i += 2)
+        if (i + 1 >= argc || !parse_option(argv[i], argv[i + 1], a))
+            return false;
+    a.options.read_rate = std::max(a.options.read_rate, 10 * a.options.submit_rate);
+    a.options.read_burst = std::max(a.options.read_burst, 10 * a.options.submit_burst);
+    return true;
+}
+
+// The connection string as it may be logged: a password in it is masked.
+std::string shown_database(const std::string& where)
+{
+    if (!db_is_postgres(where))
+        return "SQLite " + where;
+    const std::size_t scheme = where.find("://");
+    const std::size_t at = where.find('@');
+    const std::size_t colon = scheme == std::string::npos ? std::string::npos : where.find(':', scheme + 3);
+    if (at != std::string::npos && colon != std::string::npos && colon < at)
+        return "PostgreSQL " + where.substr(0, colon + 1) + "***" + where.substr(at);
+    return where.find("password") == std::string::npos ? "PostgreSQL " + where : "PostgreSQL (connection string)";
+}
+
+// SIGINT and SIGTERM stop the server; they are taken by one thread, so no other thread is interrupted.
+std::thread stop_on_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return std::thread([set] {
+        int sig = 0;
+        sigwait(&set, &sig);
+        board_log("stopping on signal %d", sig);
+        board_stop();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], GIF_RENDER_COMMAND) == 0)
+        return gif_render_main(argc, argv);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return std::fputs(USAGE, stdout), 0;
+    Args a;
+    if (!parse_args(argc, argv, a)) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    std::string error;
+    std::unique_ptr<BoardDb> db = db_open(a.database, error);
+    if (!db) {
+        board_log("cannot open the database: %s", error.c_str());
+        return 1;
+    }
+    board_log("database: %s, %lld entries", shown_database(a.database).c_str(), (long long)db->count());
+    const GifMaker gifs = gif_maker(a.game_dir.empty() ? gif_default_game_dir() : a.game_dir);
+    std::thread signals = stop_on_signals();
+    const int rc = board_serve(*db, a.options, gifs, [&a](int port) {
+        std::printf("krestal-board listening on http://%s:%d/\n", a.options.host.c_str(), port);
+        std::fflush(stdout);
+    });
+    if (rc != 0)
+        board_log("cannot listen on %s:%d", a.options.host.c_str(), a.options.port);
+    signals.detach();
+    return rc;
+}

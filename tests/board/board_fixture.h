@@ -1,0 +1,65 @@
+#pragma once
+// Replay files for the board's tests: the golden games, altered copies sealed with a fitting
+// checksum, and fresh games recorded by the test bot.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/db.h"
+#include "core/core_script.h"
+#include "core/scoring.h"
+#include "replay/replay_file.h"
+
+inline std::string board_golden_path(const std::string& name)
+{
+    return std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name;
+}
+
+inline Bytes board_golden(const std::string& name)
+{
+    Bytes bytes;
+    FILE* f = std::fopen(board_golden_path(name).c_str(), "rb");
+    if (f == nullptr)
+        return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    return bytes;
+}
+
+// The golden file `name` with `change` applied to its record and the checksum made to fit again, as a
+// cheat would send it.
+template <class Change>
+Bytes board_altered(const std::string& name, Change change)
+{
+    const Bytes file = board_golden(name);
+    Replay* r = replay_decode(file.data(), file.size());
+    if (r == nullptr)
+        return {};
+    change(*r);
+    r->checksum = replay_checksum(r);
+    const Bytes bytes = replay_encode(r);
+    replay_free(r);
+    return bytes;
+}
+
+// A game the test bot plays from `seed` until it has fallen, saved the way the game saves its last
+// game; at most `max_ticks` ticks are played (a game cut short has no end marker).
+inline Bytes board_bot_game(unsigned seed, int max_ticks = 60000)
+{
+    const ScriptResult g = script_play_bot_game(seed, seed * 2654435761u, max_ticks);
+    Replay* r = current_replay;
+    r->score = g.score;
+    r->floor = g.floor;
+    r->combo = g.best_combo;
+    std::snprintf(r->player_name, sizeof r->player_name, "bot %u", seed);
+    r->step_count = replay_cursor + 2;
+    r->checksum = replay_checksum(r);
+    Bytes bytes = replay_encode(r);
+    replay_free(r);
+    current_replay = nullptr;
+    return bytes;
+}

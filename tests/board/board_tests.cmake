@@ -1,0 +1,39 @@
+# The leaderboard server's tests beyond the unit tests: the database tests again on a PostgreSQL
+# server of their own.
+set(WITH_POSTGRES ${CMAKE_CURRENT_SOURCE_DIR}/board/with_postgres.sh)
+add_test(NAME board_db_postgres
+  COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_db_test> --gtest_filter=*Postgres*)
+set_tests_properties(board_db_postgres PROPERTIES LABELS "board;postgres" TIMEOUT 120)
+
+# The real server over HTTP, on SQLite and on PostgreSQL.
+add_executable(board_server_api board/server_api.cpp)
+target_compile_options(board_server_api PRIVATE ${KRESTAL_WARNINGS})
+target_include_directories(board_server_api PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(board_server_api PRIVATE krestal_board_lib GTest::gtest_main)
+target_compile_definitions(board_server_api PRIVATE
+  KRESTAL_BOARD="$<TARGET_FILE:krestal-board>" KRESTAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(board_server_api krestal-board)
+add_test(NAME board_api_sqlite COMMAND board_server_api)
+add_test(NAME board_api_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_server_api>)
+set_tests_properties(board_api_sqlite PROPERTIES LABELS board TIMEOUT 300)
+set_tests_properties(board_api_postgres PROPERTIES LABELS "board;postgres" TIMEOUT 300)
+
+# Load over loopback: a short run in every test run; on request (label load, on SQLite and on
+# PostgreSQL) 10,000 submissions of games of two minutes or more from 50 clients.
+add_executable(board_load board/board_load.cpp)
+target_compile_options(board_load PRIVATE ${KRESTAL_WARNINGS})
+target_include_directories(board_load PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(board_load PRIVATE krestal_board_lib)
+target_compile_definitions(board_load PRIVATE KRESTAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(board_load krestal-board)
+add_test(NAME board_load_short COMMAND board_load $<TARGET_FILE:krestal-board> 300 20)
+set_tests_properties(board_load_short PROPERTIES LABELS board TIMEOUT 300)
+add_test(NAME board_load_sqlite COMMAND board_load $<TARGET_FILE:krestal-board> 10000 50 120)
+add_test(NAME board_load_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_load> $<TARGET_FILE:krestal-board> 10000 50 120)
+set_tests_properties(board_load_sqlite board_load_postgres PROPERTIES LABELS load TIMEOUT 1800)
+
+# The page in headless Chromium (label browser; Chromium is not installed by setup.sh).
+add_test(NAME board_page_browser
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/board/page_browser.sh $<TARGET_FILE:krestal-board>
+          ${CMAKE_SOURCE_DIR}/tests/replays/script_name.krp ${CMAKE_BINARY_DIR}/board-page.png)
+set_tests_properties(board_page_browser PROPERTIES LABELS browser TIMEOUT 120)
