@@ -67,11 +67,9 @@ run_game() {
     e2e_hold Escape 0.15
     e2e_wait_log " freeing custom data"
     sleep 0.8
-    # ESC puts the menu cursor on Exit, ESC again chooses it; a third cuts the credits short.
-    e2e_hold Escape 0.15
-    sleep 0.3
-    e2e_hold Escape 0.15
-    e2e_wait_log "Showing credits"
+    # Exit, sent again until the credits begin (a press during the menu's fade-in is not read); a
+    # further ESC cuts the credits short.
+    e2e_leave
     sleep 0.3
     e2e_hold Escape 0.15
     e2e_wait_exit
