@@ -94,23 +94,26 @@ bool bmp_fits(View& v, int max_side)
     long bits = os2 ? v.le16(24) : v.le16(28), compression = os2 ? 0 : v.le32(30);
     long entry = os2 ? 3 : 4, palette_start = 14 + info, data_start = v.le32(10);
     long colours = (data_start - palette_start) / entry;
-    // Allegro reads as many palette entries as fit before the data offset, taken without a sign.
+    // Allegro reads as many palette entries as fit before the data offset, taken without a sign, then
+    // skips whatever is left of a partial entry: the pixels start exactly at the data offset.
     if (bits != 8 || !sides_fit(w, h, max_side) || data_start < palette_start || colours > 256 || v.short_read) return false;
-    size_t data = palette_start + colours * entry;
+    size_t data = data_start;
     if (compression == 0) return data + ((w + 3) & ~3L) * h <= v.b.size(); // every row present
     return compression == 1 && bmp_rle8_fits(v, data, w, h);
 }
 
-// Colour-mapped 8-bit picture with a palette of at most 256 entries; in the run-length form every
-// packet stays inside its row (Allegro decodes row by row and overruns the last one otherwise).
+// Colour-mapped 8-bit picture with a palette of at most 256 entries of 16, 24 or 32 bits; in the
+// run-length form every packet stays inside its row (Allegro decodes row by row and overruns the
+// last one otherwise). Allegro reads nothing at all for 15-bit entries: its pixels would start where
+// this check saw the palette, so runs never checked could overrun the picture.
 bool tga_fits(View& v, int max_side)
 {
     long type = v.byte(2), first = v.le16(3), colours = v.le16(5), entry_bits = v.byte(7);
     long w = v.le16(12), h = v.le16(14);
     if (v.byte(1) != 1 || (type != 1 && type != 9) || v.byte(16) != 8) return false;
-    if (first + colours > 256 || (entry_bits != 15 && entry_bits != 16 && entry_bits != 24 && entry_bits != 32)) return false;
+    if (first + colours > 256 || (entry_bits != 16 && entry_bits != 24 && entry_bits != 32)) return false;
     if (!sides_fit(w, h, max_side) || v.short_read) return false;
-    size_t at = 18 + v.byte(0) + colours * ((entry_bits + 7) / 8);
+    size_t at = 18 + v.byte(0) + colours * (entry_bits / 8);
     if (type == 1) return at + w * h <= v.b.size(); // every row present
     for (long row = 0; row < h; ++row) {
         for (long x = 0; x < w;) {
@@ -137,8 +140,24 @@ bool byterun_row_fits(View& v, size_t* at, size_t end, long length)
     return true;
 }
 
+// Where Allegro stops reading a BODY of `rows` rows of `row_bytes` bytes that starts at `start`:
+// it goes by the rows, not by the chunk's length. 0 when the rows do not fit in the chunk's `length`
+// or a compressed run passes the end of its row.
+size_t lbm_body_end(View& v, size_t start, long length, long rows, long row_bytes, bool compressed)
+{
+    if (!compressed) return rows * row_bytes <= length ? start + rows * row_bytes : 0;
+    size_t at = start;
+    for (long row = 0; row < rows; ++row) {
+        if (!byterun_row_fits(v, &at, start + length, row_bytes)) return 0;
+    }
+    return at;
+}
+
 // FORM of ILBM (or uncompressed PBM): BMHD first, rows that end on a word, every chunk inside the
 // file, a palette of at most 256 entries, and compressed rows that stay inside their rows.
+// Allegro reads chunks until it holds a palette and a picture; it reads a CMAP's whole 3-byte
+// entries and no padding, and goes on after a BODY where its rows ended. The chunks are walked here
+// the same way, so that every BODY it decodes is one checked here.
 bool lbm_fits(View& v, int max_side)
 {
     bool pbm = v.be32(8) == AL_ID('P', 'B', 'M', ' ');
@@ -149,19 +168,24 @@ bool lbm_fits(View& v, int max_side)
     // Allegro's decoder runs past its buffers unless a row ends on a 16-bit word: a PBM row of odd
     // width, or an ILBM plane row of an odd number of bytes, is refused.
     if (pbm ? w % 2 : (w + 7) / 8 % 2) return false;
-    for (size_t at = 40; at + 8 <= v.b.size();) {
+    const long rows = pbm ? h : h * depth, row_bytes = pbm ? w : ((w + 15) >> 4) << 1;
+    bool palette = false, picture = false;
+    for (size_t at = 40; !(palette && picture);) {
+        if (at + 8 > v.b.size()) return false;
         long id = v.be32(at), length = v.be32(at + 4);
         size_t start = at + 8;
         if (length < 0 || static_cast<size_t>(length) > v.b.size() - start) return false;
-        if (id == AL_ID('C', 'M', 'A', 'P') && length > 256 * 3) return false;
-        if (id == AL_ID('B', 'O', 'D', 'Y')) {
-            long plane_bytes = ((w + 15) >> 4) << 1;
-            size_t row_at = start;
-            for (long row = 0; compression && row < h * depth; ++row) {
-                if (!byterun_row_fits(v, &row_at, start + length, plane_bytes)) return false;
-            }
+        if (id == AL_ID('C', 'M', 'A', 'P')) {
+            if (length > 256 * 3) return false;
+            at = start + length / 3 * 3;
+            palette = true;
+        } else if (id == AL_ID('B', 'O', 'D', 'Y')) {
+            at = lbm_body_end(v, start, length, rows, row_bytes, compression);
+            if (!at) return false;
+            picture = true;
+        } else {
+            at = start + length + (length & 1);
         }
-        at = start + length + (length & 1);
     }
     return !v.short_read;
 }

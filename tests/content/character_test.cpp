@@ -435,6 +435,10 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         {"tga rows cut short", "sheet.tga", [&](Bytes& b) { b.resize(tga_data(b) + 100); }},
         {"tga packet past the row", "rle.tga", [&](Bytes& b) { b[tga_data(b)] = 0xff; }},
         {"tga packets cut short", "rle.tga", [&](Bytes& b) { b.resize(tga_data(b) + 10); }},
+        // Allegro reads no 15-bit palette entries, so its pixels start where they were not checked.
+        {"tga palette of 15-bit entries", "sheet.tga", [&](Bytes& b) { b[7] = 15; }},
+        // Allegro skips the rest of a partial palette entry and reads the pixels from the data offset.
+        {"bmp data offset inside a palette entry", "sheet.bmp", [&](Bytes& b) { put_le(b, 10, le_at(b, 10, 4) + 2, 4); }},
         {"lbm chunk past the end", "sheet.lbm", [&](Bytes& b) { put_le(b, lbm_cmap + 4, 0xffffff7f, 4); }},
         {"lbm palette of 300 entries", "sheet.lbm", [&](Bytes& b) { b[lbm_cmap + 6] = 0x03, b[lbm_cmap + 7] = 0x84; }},
         {"lbm run past the row", "sheet.lbm", [&](Bytes& b) { b[lbm_body + 8] = 100; }},
@@ -448,6 +452,20 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
              const Bytes header = {0xf7, 'J', 0xff, 'K', 0x00, 0x00, 0xf6, 0x00};
              b.insert(b.begin() + lbm_body + 8 + length - cut, header.begin(), header.end());
              b.resize(b.size() - cut + be_at(header, 4), 0);
+         }},
+        // With the BODY ahead of the CMAP, Allegro reads on where the rows end, so it decodes a second
+        // BODY hidden in the first one's tail: its first row's runs (1 + 128 bytes) pass the row's end,
+        // the others fill their rows with one run each.
+        {"lbm body hiding another one in its tail", "sheet.lbm", [&](Bytes& b) {
+             const Bytes cmap(b.begin() + lbm_cmap, b.begin() + lbm_body);
+             const long plane_bytes = ((b[20] << 8 | b[21]) + 15) / 16 * 2, rows = (b[22] << 8 | b[23]) * 8;
+             Bytes hidden = {'B', 'O', 'D', 'Y', 0, 0, 0, 0, 0x00, 0, 0x81, 0};
+             for (long row = 1; row < rows; ++row) hidden.insert(hidden.end(), {static_cast<unsigned char>(257 - plane_bytes), 0});
+             put_be(hidden, 4, hidden.size() - 8);
+             b.erase(b.begin() + lbm_cmap, b.begin() + lbm_body);
+             put_be(b, lbm_cmap + 4, be_at(b, lbm_cmap + 4) + hidden.size());
+             b.insert(b.end(), hidden.begin(), hidden.end());
+             b.insert(b.end(), cmap.begin(), cmap.end());
          }},
     };
     for (const Case& c : cases) {
