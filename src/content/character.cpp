@@ -84,14 +84,15 @@ int is_frame_bitmap(const DATAFILE& obj)
     return bitmap_color_depth(b) == 8 && side_fits(b->w) && side_fits(b->h);
 }
 
-// A character datafile whose object 0 is a palette and objects 1..15 are 8-bit bitmaps; alerts and gives null otherwise.
+// A character datafile whose object 0 is a whole palette and objects 1..15 are 8-bit bitmaps; alerts and gives
+// null otherwise.
 DATAFILE* load_character_datafile(const char* path)
 {
     DATAFILE* dat = datafile_check_fits(path, DATAFILE_OBJECTS_NEEDED, CHARACTER_SHEET_MAX) ? load_datafile(path) : nullptr;
     int usable = dat != nullptr;
     for (int i = 0; usable && i < DATAFILE_OBJECTS_NEEDED; ++i) {
         if (dat[i].type == DAT_END) usable = 0;
-        else if (i == 0) usable = dat[0].type == DAT_PALETTE && dat[0].dat;
+        else if (i == 0) usable = dat[0].type == DAT_PALETTE && dat[0].dat && dat[0].size >= long(sizeof(PALETTE));
         else usable = is_frame_bitmap(dat[i]);
     }
     if (!usable) {

@@ -43,7 +43,8 @@ protected:
     // "DEPTH1" (a frame whose header claims a depth of 1 bit), "HUGE" (a frame whose header claims
     // 4096x4096 pixels of 32 bits), "DATA" (a few raw bytes), "END" (raw bytes whose type is the
     // end marker of Allegro's type table), "FILE" (a nested datafile), "SAMP" (a sample of 100
-    // bytes) or "LIAR" (that sample with a length field one longer than its data).
+    // bytes) or "LIAR" (that sample with a length field one longer than its data); "SHORT_PALETTE"
+    // adds no object but cuts the palette's data to 12 bytes.
     void make_datafile_character(const std::vector<std::string>& objects, const std::string& dat_flags = "")
     {
         make_character("d", "[datafile] d.dat\n");
@@ -53,6 +54,7 @@ protected:
         for (size_t k = 0; k < objects.size(); ++k) {
             std::string file = "obj" + std::to_string(100 + k);
             const std::string& kind = objects[k];
+            if (kind == "SHORT_PALETTE") continue;
             if (kind == "BMP" || kind == "WIDE" || kind == "DEPTH1" || kind == "HUGE") {
                 BITMAP* b = kind == "BMP" ? create_bitmap_ex(8, 3, 4 + static_cast<int>(k)) : create_bitmap_ex(8, 5000, 2);
                 clear_to_color(b, static_cast<int>(k) + 1);
@@ -93,10 +95,18 @@ protected:
     // objects and the length of the "LIAR" samples of an uncompressed d.dat.
     static void patch_objects(const std::vector<std::string>& objects)
     {
-        const std::vector<std::string> patched = {"DEPTH1", "HUGE", "END", "LIAR"};
+        const std::vector<std::string> patched = {"DEPTH1", "HUGE", "END", "LIAR", "SHORT_PALETTE"};
         if (std::find_first_of(objects.begin(), objects.end(), patched.begin(), patched.end()) == objects.end()) return;
         const std::string path = "characters/d/d.dat";
         std::vector<unsigned char> bytes = raw_bytes(path);
+        if (std::find(objects.begin(), objects.end(), "SHORT_PALETTE") != objects.end()) {
+            const std::string tag = "PAL ";
+            const size_t at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin();
+            ASSERT_LT(at + 24, bytes.size());
+            const size_t stored = bytes[at + 6] << 8 | bytes[at + 7]; // uncompressed: both sizes alike
+            bytes.erase(bytes.begin() + at + 24, bytes.begin() + at + 12 + stored);
+            for (size_t field : {at + 4, at + 8}) std::copy_n("\0\0\0\x0c", 4, &bytes[field]);
+        }
         size_t frame_at = 0, data_at = 0, sample_at = 0;
         for (const std::string& kind : objects) {
             const bool frame = kind == "BMP" || kind == "WIDE" || kind == "DEPTH1" || kind == "HUGE";
@@ -527,9 +537,11 @@ TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
     claims_too_much[1] = claims_too_much[2] = claims_too_much[3] = "HUGE"; // each alone would pass
     std::vector<std::string> lying_sample = frames;
     lying_sample.push_back("LIAR"); // Allegro would read the sample's data on into whatever follows
+    std::vector<std::string> short_palette = frames;
+    short_palette.push_back("SHORT_PALETTE"); // copying a whole palette would read past its data
     const std::vector<std::vector<std::string>> cases = {
         std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"), wrong_type, too_wide, nested, odd_depth, claims_too_much,
-        end_marker_type, lying_sample,
+        end_marker_type, lying_sample, short_palette,
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
