@@ -222,8 +222,8 @@ void key_rename(Browser& b)
         return;
     draw_rename_panel(back_buffer);
     char name[REPLAY_TYPED_NAME_CHARS + 1];
-    std::strncpy(name, b.selected->player_name, REPLAY_TYPED_NAME_CHARS); // a longer stored name is cut
-    name[REPLAY_TYPED_NAME_CHARS] = 0;
+    // A longer stored name is cut; the stored name always holds its NUL within its 32 bytes.
+    std::snprintf(name, sizeof name, "%.*s", REPLAY_TYPED_NAME_CHARS, b.selected->player_name);
     if (text_entry(back_buffer, name, sizeof name, RENAME_FIELD_WIDTH, gd_font(gd::FONT_SMALL), 140, 220,
                    RENAME_TEXT_COLOUR) == TEXT_ENTRY_CONFIRMED)
         rename_replay(e->path.c_str(), name);
