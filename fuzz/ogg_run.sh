@@ -9,8 +9,8 @@ shift 2
 mkdir -p "$work/corpus"
 # Seeds: mono and stereo, short and chained, so that mutations start from real pages.
 if [ -z "$(ls -A "$work/corpus")" ]; then
-    for spec in "8000 1 0.05" "22050 2 0.1" "44100 1 0.3"; do
-        read -r rate channels seconds <<< "$spec"
+    for stream in "8000 1 0.05" "22050 2 0.1" "44100 1 0.3"; do
+        read -r rate channels seconds <<< "$stream"
         sox -n -r "$rate" -c "$channels" -b 16 "$work/seed.wav" synth "$seconds" sine 440 2>/dev/null
         oggenc -Q -q 0 --serial 1 -o "$work/corpus/seed_${rate}_$channels.ogg" "$work/seed.wav"
     done
