@@ -11,24 +11,14 @@
 #include "core/core_script.h"
 #include "core/scoring.h"
 #include "replay/replay_file.h"
+#include "support/temp_dir.h"
 
 inline std::string board_golden_path(const std::string& name)
 {
     return std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name;
 }
 
-inline Bytes board_golden(const std::string& name)
-{
-    Bytes bytes;
-    FILE* f = std::fopen(board_golden_path(name).c_str(), "rb");
-    if (f == nullptr)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-    return bytes;
-}
+inline Bytes board_golden(const std::string& name) { return TempDirTest::raw_bytes(board_golden_path(name)); }
 
 // The golden file `name` with `change` applied to its record and the checksum made to fit again, as a
 // cheat would send it.

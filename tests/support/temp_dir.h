@@ -39,6 +39,7 @@ protected:
         std::fclose(f);
     }
 
+public:
     // Whole file as stored on disk.
     static std::vector<unsigned char> raw_bytes(const std::string& path)
     {
@@ -53,6 +54,7 @@ protected:
         return bytes;
     }
 
+protected:
     std::string dir;
     char old_dir[PATH_MAX];
 };
