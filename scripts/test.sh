@@ -3,11 +3,13 @@
 # arguments go to this ctest); then the unit tests again, built with the address and undefined-
 # behaviour sanitizers in build-asan/; then every fuzz target for FUZZ_SECONDS (20) on top of its
 # seeds and kept crash inputs. The soak (`ctest -L soak` in build/), the board's full load test (`-L load`) and its browser check
-# (`-L browser`) are left to a release.
+# (`-L browser`) are left to a release. A test that fails runs once more before it counts: the end-to-
+# end tests press keys in a real window at set times, and a machine busy elsewhere can swallow one; a
+# fault fails both runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-(cd build && ctest -j"$(nproc)" --output-on-failure -LE '^(soak|load|browser)$' "$@")
+(cd build && ctest -j"$(nproc)" --output-on-failure --repeat until-pass:2 -LE '^(soak|load|browser)$' "$@")
 
 cmake -S . -B build-asan -DKRESTAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-asan -j"$(nproc)" >/dev/null

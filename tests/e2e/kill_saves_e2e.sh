@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# tower.cfg survives SIGKILL at any moment of a save: whatever file is found afterwards is a whole
-# one, the one before or the one after, never empty or cut short. First a program that saves in a
-# tight loop is killed many times, then the real game is killed at random moments of its shutdown.
+# tower.cfg and the replay of the last game survive SIGKILL at any moment of a save: whatever file is
+# found afterwards is a whole one, the one before or the one after, never empty or cut short. First a
+# program that saves in a tight loop is killed many times, once for each kind of file, then the real
+# game is killed at random moments of its shutdown.
 . "$(dirname "$0")/lib.sh"
 SAVER=${4:?settings saver}
 KILLS=${KILLS:-60}
@@ -13,18 +14,27 @@ check_file() {
 
 scratch=$(mktemp -d /tmp/krestal-kill.XXXXXX)
 trap 'rm -rf "$scratch"; e2e_cleanup' EXIT
-saved=0
-for i in $(seq "$KILLS"); do
-    "$SAVER" save "$scratch" &
-    pid=$!
-    sleep "0.$(printf '%03d' $((RANDOM % 300 + 20)))"
-    kill -KILL "$pid"
-    wait "$pid" 2>/dev/null
-    check_file "$scratch/tower.cfg" "saver killed ($i)"
-    [ -f "$scratch/tower.cfg" ] && saved=$((saved + 1))
-done
-[ "$saved" -gt 0 ] || e2e_fail "the saver never completed a save"
-echo "saver killed $KILLS times; the file survived every kill"
+
+# kill_saver MODE FILE CHECK: the saver in MODE killed KILLS times, FILE checked by CHECK after each.
+kill_saver() {
+    local saved=0 i pid
+    rm -rf "${scratch:?}"/*
+    for i in $(seq "$KILLS"); do
+        "$SAVER" "$1" "$scratch" &
+        pid=$!
+        sleep "0.$(printf '%03d' $((RANDOM % 300 + 20)))"
+        kill -KILL "$pid"
+        wait "$pid" 2>/dev/null
+        if [ -f "$scratch/$2" ]; then
+            "$SAVER" "$3" "$scratch/$2" || e2e_fail "saver killed ($i): $2 is damaged"
+            saved=$((saved + 1))
+        fi
+    done
+    [ "$saved" -gt 0 ] || e2e_fail "the saver never completed a save of $2"
+    echo "saver killed $KILLS times; $2 survived every kill"
+}
+kill_saver save tower.cfg check
+kill_saver save-replay replays/last_game.krp check-replay
 
 # The real game: SIGTERM starts the shutdown, which saves; SIGKILL lands somewhere in it. The first
 # run is left to finish, so that later kills find an old file to keep or replace.

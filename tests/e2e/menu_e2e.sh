@@ -56,9 +56,11 @@ e2e_key Down Return
 page gfx
 e2e_key Left Down Return
 e2e_wait_log "Switching to fullscreen (640x480)"
+sleep 1 # the log line comes before the switch itself
 page fullscreen
 e2e_key Return
 e2e_wait_log "Switching to window (640x480)"
+sleep 1
 page gfx_after
 back
 
