@@ -70,7 +70,9 @@ e2e_start_display() {
     for n in $(seq 0 60); do
         local d=$(( (RANDOM % 400) + 100 ))
         display_taken $d && continue
-        Xvfb ":$d" -screen 0 ${E2E_SCREEN:-640x480x24} -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: without it the server resets when its last client leaves (the readiness probe
+        # below), and a game connecting during that reset is turned away.
+        Xvfb ":$d" -screen 0 ${E2E_SCREEN:-640x480x24} -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         local i
         for i in $(seq 50); do
