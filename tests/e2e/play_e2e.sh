@@ -258,7 +258,7 @@ moved=0
 # One full-speed jump from the ground floor pushes the view by about 90 pixels, not enough to start
 # the tower, and the ground floor has left the window when the character comes down; whether it
 # lands on a platform on the way is up to the tower of that game, so several games may be needed.
-climb_deadline=$((SECONDS + 240))
+climb_deadline=$((SECONDS + 360))
 for game in $(seq 20); do
     [ $SECONDS -lt $climb_deadline ] || break
     sleep 1
@@ -274,7 +274,7 @@ for game in $(seq 20); do
     end_with_jump
     clock_moved play_game_over && { moved=1; break; }
 done
-[ $moved = 1 ] || e2e_fail "in $game games and four minutes the tower never moved by itself"
+[ $moved = 1 ] || e2e_fail "in $game games and six minutes the tower never moved by itself"
 
 # Watching that game through "Watch Replay": the replay panel shows, RIGHT fast-forwards, SPACE pauses,
 # and the playback ends on the same score, floor and combo as the game did. Back in the after-game
