@@ -9,6 +9,11 @@
 //                                  writes the game of replay FROM to a new file TO with another name, header
 //                                  values and date (FROM's date when none is given)
 //   krestal_inspect date FILE      the visible date of a replay file, or "invalid"
+//   krestal_inspect seed FILE      the tower seed of a replay file, or "invalid"
+//   krestal_inspect straight-tower FROM
+//                                  "SECOND SEED": the first clock second from FROM at which a game started
+//                                  must be for its second game to climb by holding JUMP alone (see below),
+//                                  and the tower seed that second game records
 // Settings are loaded and saved as the game does, so run it in a scratch folder (it writes log.txt).
 #include <allegro.h>
 
@@ -19,6 +24,10 @@
 #include <ctime>
 #include <string>
 
+#include "core/player.h"
+#include "core/replay.h"
+#include "core/tick.h"
+#include "core/tower.h"
 #include "game/end_of_game.h"
 #include "persist/controls.h"
 #include "persist/highscore.h"
@@ -47,6 +56,54 @@ int print_date(const char* path)
     std::printf("%s\n", r ? r->date : "invalid");
     replay_free(r);
     return r ? 0 : 1;
+}
+
+int print_seed(const char* path)
+{
+    Replay* r = replay_load(path);
+    if (r) std::printf("%d\n", r->seed);
+    else std::printf("invalid\n");
+    replay_free(r);
+    return r ? 0 : 1;
+}
+
+// The play test starts the game with its clock stopped at one second: start-up seeds rand from the
+// clock and draws once, every game draws twice and builds its tower from the second draw, and a game
+// nobody moves in adds no rows. So the second game of that start has a tower known in advance, and
+// this picks a start whose second tower is a column of platforms straight above the character:
+// holding JUMP (with ReJump) from the first tick climbs it, the view is pushed past the point where
+// the tower moves by itself within TICKS_TO_MOVE, and the character is still alive HOLD_TICKS later,
+// whenever in between JUMP is let go.
+bool climbs_straight(unsigned second)
+{
+    constexpr int TICKS_TO_MOVE = 180, HOLD_TICKS = 320;
+    std::srand(second);
+    (void)std::rand(); // start-up
+    for (int game = 0; game < 2; ++game) {
+        replay_free(current_replay);
+        current_replay = nullptr;
+        if (!tick_setup_game(1)) return false;
+    }
+    tick_begin_game(0);
+    Controls controls{};
+    for (int t = 0; t < HOLD_TICKS; ++t) {
+        tick_run(controls, TickInput{INPUT_JUMP, (play_state.tick_count + 1) % 50, 2, 0, 0});
+        if (player.dead != 0) return false;
+        if (t == TICKS_TO_MOVE && tower.scroll <= SCROLL_START) return false;
+    }
+    return true;
+}
+
+int print_straight_tower(const char* from)
+{
+    const unsigned first = static_cast<unsigned>(std::strtoul(from, nullptr, 10));
+    for (unsigned second = first; second < first + 1000000; ++second)
+        if (climbs_straight(second)) {
+            std::printf("%u %d\n", second, current_replay->seed);
+            return 0;
+        }
+    std::printf("none\n");
+    return 1;
 }
 
 int print_settings()
@@ -168,6 +225,8 @@ struct Command {
 const Command COMMANDS[] = {
     {"krp", false, print_replay},
     {"date", false, print_date},
+    {"seed", false, print_seed},
+    {"straight-tower", false, print_straight_tower},
     {"fun-key", false, write_fun_key},
     {"cfg", true, [](const char*) { return print_settings(); }},
     {"cfg-low", true, [](const char*) { return write_low_tables(); }},

@@ -21,7 +21,13 @@ tap() { e2e_hold "$1" 0.3; }
 
 # Tables of zero rows: every game that scores enters all three.
 ( cd "$E2E_DIR" && "${KRESTAL_INSPECT:?}" cfg-low "$E2E_DIR/game/tower.cfg" ) || e2e_fail "cannot seed tower.cfg"
+# The game's clock stands still at a second chosen so that its second game, the first climbing one,
+# has a column of platforms above the character: holding JUMP climbs it until the tower moves.
+read -r clock_second straight_seed <<<"$(cd "$E2E_DIR" && "$KRESTAL_INSPECT" straight-tower 1790000000)"
+[ "$straight_seed" ] || e2e_fail "no start gives a tower to climb straight up"
+export LD_PRELOAD=${KRESTAL_FIXED_CLOCK:?} KRESTAL_FIXED_TIME=$clock_second
 e2e_run
+unset LD_PRELOAD KRESTAL_FIXED_TIME
 e2e_wait_log "MAIN MENU LOOP"
 sleep 0.5
 
@@ -106,6 +112,9 @@ run_and_jump() {
 climb() {
     outcome=none
     local hop=Left run_up=0.3
+    # Straight up first: jumps on the spot (ReJump), onto every platform right above.
+    e2e_hold space 5
+    judge; [ $outcome != none ] && return
     run_and_jump Right 0.8
     judge
     while [ $outcome = none ] && [ $SECONDS -lt $climb_deadline ]; do
@@ -192,6 +201,7 @@ type_text() { xdotool type --delay 120 "$1"; sleep 0.3; }
 erase() { local i; for i in $(seq "$1"); do xdotool key BackSpace; sleep 0.06; done; sleep 0.3; }
 step() { e2e_key "$@"; sleep 0.5; }
 inspect() { ( cd "$E2E_DIR" && "$KRESTAL_INSPECT" krp "$1" ); }
+inspect_seed() { ( cd "$E2E_DIR" && "$KRESTAL_INSPECT" seed "$1" ); }
 
 # "Save Replay" on the first game that ended: the name typed, the file name offered from the name and
 # the game's score, floor and combo, saved as a .krp file; the same again asks before overwriting ("no"
@@ -272,6 +282,11 @@ for game in $(seq 20); do
     echo "climbing game $game: $outcome"
     [ $outcome = none ] && break
     end_with_jump
+    if [ $game = 1 ]; then
+        seed=$(inspect_seed "$E2E_DIR/game/replays/last_game.krp")
+        [ "$seed" = "$straight_seed" ] || e2e_fail "the first climbing game had tower seed $seed, not $straight_seed:" \
+            "the game now draws from rand otherwise between its start and that game than straight-tower in krestal_inspect assumes"
+    fi
     clock_moved play_game_over && { moved=1; break; }
 done
 [ $moved = 1 ] || e2e_fail "in $game games and six minutes the tower never moved by itself"
