@@ -1,6 +1,6 @@
 // Runs a fuzz target's entry point over files without the fuzzing engine: the seeds and every input
 // that once broke the target, as an ordinary test of any build.
-// Usage: <target> FILE_OR_FOLDER...   (a missing folder counts as empty)
+// Usage: <target> SEEDS FILE_OR_FOLDER...   (SEEDS must hold inputs; any other missing folder counts as empty)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +38,11 @@ int main(int argc, char** argv)
         LLVMFuzzerInitialize(&argc, &argv);
     // Listed with absolute paths before the first run: a target may change the working directory.
     std::vector<std::string> files;
+    // Seeds that were never written would leave the test running nothing and passing.
+    if (argc < 2 || inputs_of(std::filesystem::absolute(argv[1])).empty()) {
+        std::fprintf(stderr, "no seed inputs in %s\n", argc < 2 ? "(none given)" : argv[1]);
+        return 1;
+    }
     for (int i = 1; i < argc; ++i)
         for (const std::string& file : inputs_of(std::filesystem::absolute(argv[i])))
             files.push_back(file);

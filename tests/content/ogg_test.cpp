@@ -175,7 +175,8 @@ TEST_F(OggTest, FileSourceDecodesLikeMemoryAndLeavesARefusedFileOpen)
     FILE* x = fopen("x.ogg", "rb");
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(ogg_open_file(x), nullptr);
-    EXPECT_EQ(fgetc(x) != EOF || feof(x), true); // still ours and usable
+    rewind(x); // still ours and usable
+    EXPECT_EQ(fgetc(x), 'p');
     fclose(x);
 }
 

@@ -7,9 +7,10 @@
 SAVER=${4:?settings saver}
 KILLS=${KILLS:-60}
 
+# check_file CHECK FILE WHEN: the saver's CHECK finds FILE whole, or there is no file at all yet.
 check_file() {
-    [ -f "$1" ] || return 0 # before the first save completed there is no file at all
-    "$SAVER" check "$1" || e2e_fail "$2: tower.cfg is damaged"
+    [ -f "$2" ] || return 0 # before the first save completed there is no file at all
+    "$SAVER" "$1" "$2" || e2e_fail "$3: $(basename "$2") is damaged"
 }
 
 scratch=$(mktemp -d /tmp/krestal-kill.XXXXXX)
@@ -25,10 +26,8 @@ kill_saver() {
         sleep "0.$(printf '%03d' $((RANDOM % 300 + 20)))"
         kill -KILL "$pid"
         wait "$pid" 2>/dev/null
-        if [ -f "$scratch/$2" ]; then
-            "$SAVER" "$3" "$scratch/$2" || e2e_fail "saver killed ($i): $2 is damaged"
-            saved=$((saved + 1))
-        fi
+        check_file "$3" "$scratch/$2" "saver killed ($i)"
+        [ -f "$scratch/$2" ] && saved=$((saved + 1))
     done
     [ "$saved" -gt 0 ] || e2e_fail "the saver never completed a save of $2"
     echo "saver killed $KILLS times; $2 survived every kill"
@@ -43,7 +42,7 @@ e2e_run
 e2e_wait_menu
 kill -TERM "$GAME_PID"
 e2e_wait_exit
-check_file "$E2E_DIR/game/tower.cfg" "clean exit"
+check_file check "$E2E_DIR/game/tower.cfg" "clean exit"
 [ -f "$E2E_DIR/game/tower.cfg" ] || e2e_fail "the game saved no tower.cfg"
 for i in 1 2 3 4 5 6 7 8; do
     delay="0.$(printf '%03d' $((RANDOM % 700)))"
@@ -54,7 +53,7 @@ for i in 1 2 3 4 5 6 7 8; do
     kill -KILL "$GAME_PID" 2>/dev/null
     wait "$GAME_PID" 2>/dev/null
     GAME_PID=""
-    check_file "$E2E_DIR/game/tower.cfg" "game killed $delay s into its shutdown"
+    check_file check "$E2E_DIR/game/tower.cfg" "game killed $delay s into its shutdown"
     [ -f "$E2E_DIR/game/tower.cfg" ] || e2e_fail "tower.cfg vanished when the game was killed $delay s into its shutdown"
 done
 echo "game killed 8 times during its shutdown; tower.cfg whole every time"

@@ -24,10 +24,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/player.h"
-#include "core/replay.h"
-#include "core/tick.h"
-#include "core/tower.h"
+#include "../core/core_script.h"
 #include "game/end_of_game.h"
 #include "persist/controls.h"
 #include "persist/highscore.h"
@@ -87,7 +84,7 @@ bool climbs_straight(unsigned second)
     tick_begin_game(0);
     Controls controls{};
     for (int t = 0; t < HOLD_TICKS; ++t) {
-        tick_run(controls, TickInput{INPUT_JUMP, (play_state.tick_count + 1) % 50, 2, 0, 0});
+        tick_run(controls, script_tick_input(INPUT_JUMP, 2));
         if (player.dead != 0) return false;
         if (t == TICKS_TO_MOVE && tower.scroll <= SCROLL_START) return false;
     }

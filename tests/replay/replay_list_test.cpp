@@ -100,8 +100,8 @@ TEST_F(ReplayListTest, SortingUsesTheValuesOfTheScanNotTheFilesOfNow)
 TEST_F(ReplayListTest, AFolderThatCannotBeReadGivesAnEmptyList)
 {
     ReplayList list;
-    list.entries.push_back(ReplayListEntry{"old", 0, 0, 0, 0, 0});
     for (const char* folder : {"missing", "", "file.krp"}) {
+        list.entries.push_back(ReplayListEntry{"old", 0, 0, 0, 0, 0});
         write_text("file.krp", "x");
         replay_list_scan(&list, folder, SORT_BY_NAME);
         EXPECT_TRUE(list.entries.empty()) << folder;

@@ -33,7 +33,11 @@ TEST(Usage, AnswersOnlyTheInformationalOptions)
         for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
         EXPECT_EQ(usage_answer(static_cast<int>(argv.size()), argv.data(), out), c.answered) << c.args.back();
         std::fclose(out);
-        EXPECT_EQ(std::string(text).rfind(c.starts_with, 0), 0u) << c.args.back();
+        const std::string printed(text);
+        if (c.answered)
+            EXPECT_EQ(printed.rfind(c.starts_with, 0), 0u) << c.args.back();
+        else
+            EXPECT_EQ(printed, "") << c.args.back(); // an unanswered command line prints nothing
         std::free(text);
     }
 }
