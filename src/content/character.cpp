@@ -14,7 +14,6 @@ Character character;
 
 namespace {
 
-constexpr int PATH_MAX_CHARS = 2560; // data folder (up to 1024) + "characters/" + name (127) + "/" + value (1023) + room
 constexpr int DATAFILE_OBJECTS_NEEDED = 1 + CHARACTER_FRAMES; // palette, then the frames
 
 void show_alert_box(const char* line1, const char* line2)
@@ -29,14 +28,10 @@ void show_alert_box(const char* line1, const char* line2)
     alert("CUSTOM CHARACTER", line1, line2, "OK", nullptr, 0, 0);
 }
 
-void definition_path(const char* name, char* out, int size)
-{
-    snprintf(out, size, "%s%s.txt", folders_character_dir(name).c_str(), name);
-}
 
 void alert_failed_loading(const char* path)
 {
-    char line[PATH_MAX_CHARS + 32];
+    char line[CHARACTER_PATH_CHARS + 32];
     snprintf(line, sizeof line, "failed loading: %s", path);
     character_alert(line, "character will be skipped");
 }
@@ -47,8 +42,8 @@ int resolve_key(const char* name, const char* key, char* path)
 {
     char value[CHARACTER_LINE_MAX + 1];
     if (!character_find_value(name, key, value, sizeof value)) return -1;
-    int len = snprintf(path, PATH_MAX_CHARS, "%s%s", folders_character_dir(name).c_str(), value);
-    if (len < 0 || len >= PATH_MAX_CHARS || !character_value_is_safe(value) || !file_is_regular(path)) {
+    int len = snprintf(path, CHARACTER_PATH_CHARS, "%s%s", folders_character_dir(name).c_str(), value);
+    if (len < 0 || len >= CHARACTER_PATH_CHARS || !character_value_is_safe(value) || !file_is_regular(path)) {
         alert_failed_loading(path);
         return 0;
     }
@@ -139,7 +134,7 @@ BITMAP* preview_from_sheet(const char* path, RGB* pal)
     if (!sheet) return nullptr;
     int x = 0, y = 0;
     if (!find_corner(sheet, &x, &y)) {
-        char line[PATH_MAX_CHARS + 32];
+        char line[CHARACTER_PATH_CHARS + 32];
         snprintf(line, sizeof line, "failed loading: %s", path);
         character_alert(line, "transparent color must be index 255 (no such pixel found)");
         destroy_bitmap(sheet);
@@ -175,7 +170,7 @@ void destroy_frames(Character& c)
 
 void alert_not_enough_frames(const char* path, int cut)
 {
-    char line1[PATH_MAX_CHARS + 32], line2[64];
+    char line1[CHARACTER_PATH_CHARS + 32], line2[64];
     snprintf(line1, sizeof line1, "not enough frames in %s", path);
     snprintf(line2, sizeof line2, "or unaligned frames (ERR: %d)", cut);
     character_alert(line1, line2);
@@ -185,7 +180,7 @@ void alert_not_enough_frames(const char* path, int cut)
 // on the desktop palette where the character's own colours could make it unreadable.
 void alert_empty_frame(const char* path)
 {
-    char line[PATH_MAX_CHARS + 32];
+    char line[CHARACTER_PATH_CHARS + 32];
     snprintf(line, sizeof line, "failed to load %s", path);
     if (screen) {
         clear_to_color(screen, 0);
@@ -302,8 +297,8 @@ void character_alert(const char* line1, const char* line2)
 
 int character_find_value(const char* name, const char* key, char* out, int size)
 {
-    char path[PATH_MAX_CHARS];
-    definition_path(name, path, sizeof path);
+    char path[CHARACTER_PATH_CHARS];
+    character_definition_path(name, path, sizeof path);
     FILE* f = file_is_regular(path) ? fopen(path, "r") : nullptr;
     if (!f) return 0;
     char line[CHARACTER_LINE_MAX + 1];
@@ -321,7 +316,7 @@ int character_find_value(const char* name, const char* key, char* out, int size)
 
 BITMAP* character_load_preview(const char* name, int* from_datafile, PALETTE palette)
 {
-    char path[PATH_MAX_CHARS];
+    char path[CHARACTER_PATH_CHARS];
     int sheet = resolve_key(name, "[frames]", path);
     if (sheet == 1) {
         *from_datafile = 0;
@@ -342,7 +337,7 @@ void character_reset(Character& c, const char* name, int from_datafile)
 
 int character_load_frames(Character& c)
 {
-    char path[PATH_MAX_CHARS];
+    char path[CHARACTER_PATH_CHARS];
     if (c.from_datafile) {
         if (resolve_key(c.name, "[datafile]", path) != 1) return 0;
         return load_frames_from_datafile(c, path);
@@ -371,4 +366,9 @@ void character_free(Character& c)
         write_log("    destroying %s", "bg midi");
     }
     character_reset(c, "none", 0);
+}
+
+void character_definition_path(const char* name, char* out, int size)
+{
+    snprintf(out, size, "%s%s.txt", folders_character_dir(name).c_str(), name);
 }

@@ -8,6 +8,9 @@ constexpr int CHARACTER_FRAMES = 15;
 constexpr int CHARACTER_LINE_MAX = 1023;   // characters of a definition line that count; the rest of a longer line is dropped
 constexpr int CHARACTER_SHEET_MAX = 4096;  // largest sheet or frame side, in pixels, that a character may bring
 constexpr int CHARACTER_TRANSPARENT = 255; // sheet background and frame separator index
+// Room for a path into a character's folder: data folder (up to 1024) + "characters/" + name (127) +
+// "/" + a definition value (1023) + room.
+constexpr int CHARACTER_PATH_CHARS = 2560;
 
 struct Character {
     char name[128];                     // folder name under characters/
@@ -38,6 +41,8 @@ const char* find_key(const char* key, const char* line);
 int character_read_line(FILE* f, char* buf);
 // 1 when a definition value names a file inside the character's own folder: not absolute, no drive, no "..".
 int character_value_is_safe(const char* value);
+// The path of the named character's definition file ("<folder>/<name>.txt") into out.
+void character_definition_path(const char* name, char* out, int size);
 // Ends `text` before its first space, tab, carriage return or line feed.
 void cut_value(char* text);
 // Shows the "CUSTOM CHARACTER" alert with two lines and an "OK" button.

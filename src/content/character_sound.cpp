@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int PATH_CHARS = 1536; // "characters/" + name (127) + "/" + value (1023) + room
 constexpr int FIRST_SOUND_OBJECT = 16;
 
 // A sound field with its definition key and the word the log uses when it comes from a datafile.
@@ -75,9 +74,9 @@ bool is_midi(const char* path) { return ustricmp(get_extension(path), "mid") == 
 
 void load_key(Character& c, const SoundKey& k, const char* value)
 {
-    char path[PATH_CHARS];
+    char path[CHARACTER_PATH_CHARS];
     int len = snprintf(path, sizeof path, "%s%s", folders_character_dir(c.name).c_str(), value);
-    if (len < 0 || len >= PATH_CHARS || !character_value_is_safe(value)) {
+    if (len < 0 || len >= CHARACTER_PATH_CHARS || !character_value_is_safe(value)) {
         // Sounds come only from inside the character's own folder.
         write_log("   %-12s could not open %s", k.key, path);
         replace_sample(c.*k.field, nullptr);
@@ -130,8 +129,8 @@ SAMPLE* load_ogg_file(const char* key, const char* path)
 
 int character_load_sounds(Character& c)
 {
-    char path[PATH_CHARS];
-    snprintf(path, sizeof path, "%s%s.txt", folders_character_dir(c.name).c_str(), c.name);
+    char path[CHARACTER_PATH_CHARS];
+    character_definition_path(c.name, path, sizeof path);
     FILE* f = file_is_regular(path) ? fopen(path, "r") : nullptr;
     if (!f) return 0;
     int result = 1;

@@ -35,8 +35,6 @@ constexpr int LETTER_X[3] = {300, 320, 340};
 constexpr int DONE_MARK_X = 360;
 constexpr int BLINK_BIT = 4;
 constexpr int SHADE_LEVEL = 100; // light level of the darkening behind the fun-mode picture and the unlock text
-constexpr int CYCLE_FIRST = 224;
-constexpr int CYCLE_LAST = 239;
 
 // The tables in the order they take the result, with the bit that marks each and its word in the title.
 struct TableKind {
@@ -180,7 +178,7 @@ void draw_entry(const char* title, int panel_y)
 
 void present_entry()
 {
-    cycle_palette(CYCLE_FIRST, CYCLE_LAST);
+    cycle_palette(PLAYFIELD_CYCLE_FIRST, PLAYFIELD_CYCLE_LAST);
     tick_splat_step();
     if (player.shake != 0) {
         acquire_screen();

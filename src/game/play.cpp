@@ -37,15 +37,6 @@ constexpr int FAST_DRAW_EVERY = 4;     // replay fast-forward draws every 4th ti
 
 Controls viewer_controls; // the viewer's keys during a playback; player_controls carry the replay
 
-// One sleeping wait of the paused loops: reset the period count, then sleep until the next period.
-// False once the window was asked to close, which ends every such wait: `while (held && idle_one_tick())`.
-bool idle_one_tick()
-{
-    tick_clock.tick_requests = 0;
-    wait_for_tick();
-    return !window_close_requested();
-}
-
 void present(BITMAP* buffer)
 {
     presentation_view = PresentationView{frame_counter, player.floor, player.x, player.y};
