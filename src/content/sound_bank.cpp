@@ -219,9 +219,9 @@ void sound_bank_play_music(SAMPLE* music)
     if (music) play_sample(music, options.music_volume, MUSIC_CENTRE, MUSIC_OWN_PITCH, TRUE);
 }
 
-void sound_bank_adjust_music(SAMPLE* music)
+void sound_bank_adjust_music(SAMPLE* music, int volume)
 {
-    if (music) adjust_sample(music, options.music_volume, MUSIC_CENTRE, MUSIC_OWN_PITCH, TRUE);
+    if (music) adjust_sample(music, volume, MUSIC_CENTRE, MUSIC_OWN_PITCH, TRUE);
 }
 
 void sound_bank_stop_music(SAMPLE* music)

@@ -43,6 +43,6 @@ SAMPLE* load_bank_ogg(DATAFILE* dat, int position);
 
 // Music: looped at the Music volume, centred, own pitch; null samples are skipped.
 void sound_bank_play_music(SAMPLE* music);
-// Follows the Music volume; a sample that is not playing is left alone.
-void sound_bank_adjust_music(SAMPLE* music);
+// Sets the playing music to `volume` (the Music option, or a fade); a sample that is not playing is left alone.
+void sound_bank_adjust_music(SAMPLE* music, int volume);
 void sound_bank_stop_music(SAMPLE* music);

@@ -26,8 +26,6 @@ constexpr double TURN = 6.283185307179586; // radians in a full turn
 constexpr int LOGO_VARIANTS = 3;
 constexpr int LOGO_CHANCE = 198;   // one redraw in 198 moves the logo's sparkle on
 constexpr int SCROLL_LENGTH = 480; // pixels of the highscore list before it repeats
-constexpr int MUSIC_PAN = 128;
-constexpr int MUSIC_FREQUENCY = 1000; // the sample's own pitch
 constexpr int TICKER_STEP = -2;
 
 // Allegro angle units (256 a turn) to sin -1..1.
@@ -217,19 +215,12 @@ void main_screen_free()
 
 void main_screen_start_music()
 {
-    if (sound_bank.menu_music && options.music_volume != 0)
-        play_sample(sound_bank.menu_music, options.music_volume, MUSIC_PAN, MUSIC_FREQUENCY, 1);
+    if (options.music_volume != 0) sound_bank_play_music(sound_bank.menu_music);
 }
 
-void main_screen_stop_music()
-{
-    if (sound_bank.menu_music) stop_sample(sound_bank.menu_music);
-}
+void main_screen_stop_music() { sound_bank_stop_music(sound_bank.menu_music); }
 
-void main_screen_music_volume(int volume)
-{
-    if (sound_bank.menu_music) adjust_sample(sound_bank.menu_music, volume, MUSIC_PAN, MUSIC_FREQUENCY, 1);
-}
+void main_screen_music_volume(int volume) { sound_bank_adjust_music(sound_bank.menu_music, volume); }
 
 void draw_highscore_table(const HighscoreTable* table, BITMAP* bmp, FONT* f, int x, int y)
 {

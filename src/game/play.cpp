@@ -220,7 +220,7 @@ void run_tick()
 {
     tick_clock.tick_requests = 0;
     tick_clock.ticks_this_second++;
-    sound_bank_adjust_music(sound_bank.game_music);
+    sound_bank_adjust_music(sound_bank.game_music, options.music_volume);
     TickInput in{};
     if (replay_recording) {
         controls_poll(&player_controls, 0);

@@ -197,12 +197,6 @@ bool reload_last_game(const SaveHooks& hooks)
     return true;
 }
 
-void name_replay(Replay* r, const char* name)
-{
-    std::memset(r->player_name, 0, sizeof r->player_name);
-    std::strncpy(r->player_name, name, REPLAY_TYPED_NAME_CHARS);
-}
-
 } // namespace
 
 void after_game_default_file_name(const char* name, const Replay& replay, char* out, int size)
@@ -241,7 +235,7 @@ SaveOutcome after_game_save(const char* name, const char* file_name, int keep_la
     }
     if (!reload_last_game(hooks))
         return SAVE_EDIT_NAME;
-    name_replay(current_replay, name);
+    replay_set_player_name(current_replay, name);
     char path[PATH_SIZE];
     after_game_save_path(file_name, path, sizeof path);
     if (path_taken(path) && !hooks.confirm_overwrite(path))

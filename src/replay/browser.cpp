@@ -209,8 +209,7 @@ void rename_replay(const char* path, const char* name)
     Replay* r = replay_load(path);
     if (r == nullptr)
         return;
-    std::memset(r->player_name, 0, sizeof r->player_name);
-    std::snprintf(r->player_name, sizeof r->player_name, "%s", name);
+    replay_set_player_name(r, name);
     replay_save(path, r, r->step_count, 0);
     replay_free(r);
 }

@@ -234,3 +234,9 @@ ReplayPeek replay_peek(const char* path, int which, int32_t* value)
         *value = int32_t(bytes_get_le32(header + at));
     return REPLAY_PEEK_VALUE;
 }
+
+void replay_set_player_name(Replay* replay, const char* name)
+{
+    std::memset(replay->player_name, 0, sizeof replay->player_name);
+    std::strncpy(replay->player_name, name, REPLAY_TYPED_NAME_CHARS);
+}

@@ -29,6 +29,8 @@ constexpr char REPLAY_DATE_MARK[] = "Krestal 130 krp";
 
 // The most characters of a typed player name a saved or renamed replay keeps.
 constexpr int REPLAY_TYPED_NAME_CHARS = 30;
+// The record's player name: `name` cut to REPLAY_TYPED_NAME_CHARS, the rest of the field zeroed.
+void replay_set_player_name(Replay* replay, const char* name);
 
 // Header values replay_peek can read.
 constexpr int REPLAY_PEEK_SCORE = 2;

@@ -323,4 +323,18 @@ TEST_F(ReplayFileTest, GoldenFileKeepsItsBytesAndItsGame)
     current_replay = nullptr;
 }
 
+// Saving and renaming keep the same number of typed characters, and a shorter name leaves nothing of
+// the one before it in the stored field.
+TEST(ReplayPlayerName, IsCutToTheTypedLimitAndClearsTheRestOfTheField)
+{
+    Replay r{};
+    const std::string long_name(40, 'n');
+    replay_set_player_name(&r, long_name.c_str());
+    EXPECT_EQ(std::string(r.player_name), long_name.substr(0, REPLAY_TYPED_NAME_CHARS));
+    replay_set_player_name(&r, "Bo");
+    EXPECT_STREQ(r.player_name, "Bo");
+    for (std::size_t i = 2; i < sizeof r.player_name; ++i)
+        EXPECT_EQ(r.player_name[i], 0) << i;
+}
+
 } // namespace
