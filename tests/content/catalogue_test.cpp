@@ -2,8 +2,6 @@
 #include "content/catalogue.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "content/fixture.h"
 #include "persist/options.h"
@@ -29,14 +27,6 @@ protected:
     {
         snprintf(options.character, sizeof options.character, "%s", saved);
         ASSERT_EQ(catalogue_scan(), expected_result);
-    }
-
-    static std::string log_text()
-    {
-        std::ifstream in("log.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 };
 
@@ -78,7 +68,7 @@ TEST_F(CatalogueTest, UsableCharactersInNameOrderWithPreviewAndPalette)
         EXPECT_EQ(e.palette[255].g, 63 - 255 / 4);
     }
     EXPECT_EQ(captured_alerts.size(), 1u);
-    const std::string log = log_text();
+    const std::string log = read_text("log.txt");
     EXPECT_NE(log.find(" alpha: ok\n"), std::string::npos);
     EXPECT_NE(log.find(" broken: error\n"), std::string::npos);
 }
@@ -129,7 +119,7 @@ TEST_F(CatalogueTest, InstalledGameListsBundledAndOwnCharactersOnce)
     ASSERT_EQ(catalogue.count, 2);
     EXPECT_STREQ(catalogue.entries[0].name, "alpha");
     EXPECT_STREQ(catalogue.entries[1].name, "bravo");
-    const std::string log = log_text();
+    const std::string log = read_text("log.txt");
     EXPECT_NE(log.find(" shared: error\n"), std::string::npos);
     EXPECT_EQ(log.find(" shared: ok\n"), std::string::npos);
     EXPECT_EQ(log.find(" shared: error\n"), log.rfind(" shared: error\n")); // listed once

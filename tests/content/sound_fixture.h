@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 // A PCM WAV of `frames` frames: a sine of `hz` at `amplitude` (of full scale) on every channel.
 inline std::vector<unsigned char> wav_bytes(int rate, int channels, int frames, int bits = 16, double amplitude = 0.5,
                                             double hz = 440)
@@ -42,38 +44,14 @@ inline std::vector<unsigned char> wav_bytes(int rate, int channels, int frames, 
     return b;
 }
 
-inline void write_bytes(const std::string& path, const std::vector<unsigned char>& b)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-}
-
-inline std::vector<unsigned char> read_bytes(const std::string& path)
-{
-    std::vector<unsigned char> b;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return b;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-    return b;
-}
-
 // An Ogg Vorbis file at `path` made from a sine WAV; empty bytes when oggenc failed.
 inline std::vector<unsigned char> make_ogg(const std::string& path, int rate, int channels, int frames, int serial = 1)
 {
     std::string wav = path + ".wav";
-    write_bytes(wav, wav_bytes(rate, channels, frames));
+    TempDirTest::write_bytes(wav, wav_bytes(rate, channels, frames));
     std::string cmd = "oggenc -Q --serial " + std::to_string(serial) + " -o '" + path + "' '" + wav + "'";
     if (std::system(cmd.c_str()) != 0) return {};
     std::remove(wav.c_str());
-    return read_bytes(path);
+    return TempDirTest::raw_bytes(path);
 }
 
-inline std::string read_text(const std::string& path)
-{
-    std::vector<unsigned char> b = read_bytes(path);
-    return std::string(b.begin(), b.end());
-}

@@ -4,8 +4,6 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,13 +25,6 @@ int fake_set_mode(int card, int w, int h, int, int)
     return 0;
 }
 
-std::string log_text()
-{
-    std::ifstream in("log.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class WindowTest : public TempDirTest {};
 
@@ -68,7 +59,7 @@ TEST_F(WindowTest, ARefusedModeReturnsToTheModeItLeft)
         EXPECT_EQ(fullscreen, c.fullscreen_after);
         EXPECT_EQ(windowed, c.windowed_after);
         EXPECT_EQ(asked, c.asked);
-        EXPECT_EQ(log_text(), c.log);
+        EXPECT_EQ(read_text("log.txt"), c.log);
     }
 }
 

@@ -40,6 +40,18 @@ protected:
     }
 
 public:
+    static void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes)
+    {
+        write_text(path, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // A whole text file, such as the log; empty when there is none.
+    static std::string read_text(const std::string& path)
+    {
+        const std::vector<unsigned char> bytes = raw_bytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
     // Whole file as stored on disk.
     static std::vector<unsigned char> raw_bytes(const std::string& path)
     {

@@ -70,7 +70,6 @@ protected:
     }
 
     using Bytes = std::vector<unsigned char>;
-    static void write_bytes(const std::string& path, const Bytes& b) { write_text(path, std::string(b.begin(), b.end())); }
 
     // The golden game changed and given a fitting checksum, as a cheat would.
     static void resealed(const char* path, void (*change)(Replay&))
