@@ -1,23 +1,18 @@
 // The renderer process: a replay file on standard input, its GIF on standard output.
 #include <allegro.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
 #include "board/gif.h"
 #include "board/submission.h"
-#include "core/playback.h"
-#include "render/gif_anim.h"
 #include "render/replay_render.h"
 #include "replay/replay_file.h"
 #include "shell/log.h"
 
 
 namespace {
-
-constexpr int CENTISECONDS_PER_TICK = 100 / PLAYBACK_TICKS_PER_SECOND;
 
 Bytes read_input()
 {
@@ -36,19 +31,13 @@ bool write_output(const unsigned char* bytes, std::size_t size)
 
 int render(const Replay& replay)
 {
-    GifAnim* gif = gif_anim_begin(write_output, GIF_WIDTH, GIF_HEIGHT);
-    if (gif == nullptr)
-        return 1;
     ReplayRenderSettings settings;
-    const int64_t ticks = std::max<int64_t>(replay_render_last_tick(replay), 1);
-    settings.ticks_per_frame = int(std::max<int64_t>(GIF_TICKS_PER_FRAME, (ticks + GIF_MAX_FRAMES - 1) / GIF_MAX_FRAMES));
+    settings.ticks_per_frame = GIF_TICKS_PER_FRAME;
+    settings.max_frames = GIF_MAX_FRAMES;
     settings.width = GIF_WIDTH;
     settings.height = GIF_HEIGHT;
-    const ReplayRenderResult result = replay_render(replay, settings, [gif](const ReplayFrame& f) {
-        return gif_anim_add(gif, f.picture, f.palette, f.ticks_shown * CENTISECONDS_PER_TICK);
-    });
-    const bool written = gif_anim_end(gif);
-    return result == REPLAY_RENDER_DONE && written && std::fflush(stdout) == 0 ? 0 : 1;
+    const ReplayRenderResult result = replay_render_gif(replay, settings, write_output);
+    return result == REPLAY_RENDER_DONE && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace

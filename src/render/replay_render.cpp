@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
+#include <utility>
 
 #include "content/catalogue.h"
 #include "content/character.h"
@@ -150,7 +151,14 @@ ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSetting
                                  const ReplayFrameSink& sink)
 {
     const ReplayCheck check = replay_check(replay);
-    Render r{settings, sink, last_tick_of(check)};
+    const int64_t last = last_tick_of(check);
+    ReplayRenderSettings fitted = settings;
+    if (settings.max_frames > 0) {
+        const int64_t ticks = std::max<int64_t>(last, 1);
+        fitted.ticks_per_frame = int(std::max<int64_t>(settings.ticks_per_frame,
+                                                        (ticks + settings.max_frames - 1) / settings.max_frames));
+    }
+    Render r{fitted, sink, last};
     if (r.last < 0)
         return REPLAY_RENDER_UNPLAYABLE;
     if (check.floor < settings.from_floor)
@@ -164,4 +172,20 @@ ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSetting
     if (r.scaled)
         destroy_bitmap(r.scaled);
     return result;
+}
+
+ReplayRenderResult replay_render_gif(const Replay& replay, const ReplayRenderSettings& settings, GifSink sink,
+                                     int* frames)
+{
+    constexpr int CENTISECONDS_PER_TICK = 100 / PLAYBACK_TICKS_PER_SECOND;
+    GifAnim* gif = gif_anim_begin(std::move(sink), settings.width, settings.height);
+    if (!gif)
+        return REPLAY_RENDER_STOPPED;
+    const ReplayRenderResult result = replay_render(replay, settings, [gif](const ReplayFrame& f) {
+        return gif_anim_add(gif, f.picture, f.palette, f.ticks_shown * CENTISECONDS_PER_TICK);
+    });
+    if (frames)
+        *frames = gif_anim_frames(gif);
+    const bool written = gif_anim_end(gif);
+    return result == REPLAY_RENDER_DONE && !written ? REPLAY_RENDER_STOPPED : result;
 }

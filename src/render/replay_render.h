@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/replay.h"
+#include "render/gif_anim.h"
 
 constexpr int REPLAY_RENDER_HOLD_TICKS = 150; // the last frame, game over, stays three seconds
 
@@ -19,6 +20,7 @@ struct ReplayRenderSettings {
     int from_floor = 0;      // frames start in the first tick the character stands this high; 0 at the start
     int width = 640;         // size of the frames handed over; the game's frame is stretched to it
     int height = 480;
+    int max_frames = 0;      // above 0: ticks_per_frame grows as needed for the whole game to fit in this many frames
 };
 
 struct ReplayFrame {
@@ -51,3 +53,7 @@ int64_t replay_render_last_tick(const Replay& replay);
 // before the first tick), then every ticks_per_frame ticks, and always the last tick.
 ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSettings& settings,
                                  const ReplayFrameSink& sink);
+// The same frames as an animated GIF written to `sink`, each lasting its ticks; REPLAY_RENDER_STOPPED
+// when the GIF could not be written. *frames (when given) gets the number of frames written.
+ReplayRenderResult replay_render_gif(const Replay& replay, const ReplayRenderSettings& settings, GifSink sink,
+                                     int* frames = nullptr);

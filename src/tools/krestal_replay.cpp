@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/playback.h"
-#include "render/gif_anim.h"
 #include "render/replay_render.h"
 #include "replay/replay_check.h"
 #include "replay/replay_file.h"
@@ -309,17 +308,12 @@ int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string
     settings.from_floor = a.from_floor;
     settings.width = int(std::lround(640 * a.scale));
     settings.height = int(std::lround(480 * a.scale));
-    GifAnim* gif = gif_anim_begin(
-        [file](const unsigned char* b, std::size_t n) { return std::fwrite(b, 1, n, file) == n; }, settings.width,
-        settings.height);
-    constexpr int CENTISECONDS_PER_TICK = 100 / PLAYBACK_TICKS_PER_SECOND;
-    const ReplayRenderResult result = gif ? replay_render(replay, settings, [gif](const ReplayFrame& f) {
-        return gif_anim_add(gif, f.picture, f.palette, f.ticks_shown * CENTISECONDS_PER_TICK);
-    }) : REPLAY_RENDER_STOPPED;
-    const int frames = gif ? gif_anim_frames(gif) : 0;
-    const bool written = gif_anim_end(gif) && gif;
-    if (result != REPLAY_RENDER_DONE || !written) {
-        problem = result != REPLAY_RENDER_DONE ? render_problem(result) : "the picture could not be written";
+    int frames = 0;
+    const ReplayRenderResult result = replay_render_gif(
+        replay, settings, [file](const unsigned char* b, std::size_t n) { return std::fwrite(b, 1, n, file) == n; },
+        &frames);
+    if (result != REPLAY_RENDER_DONE) {
+        problem = render_problem(result);
         return -1;
     }
     return frames;

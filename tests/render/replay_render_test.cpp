@@ -110,6 +110,26 @@ TEST_F(ReplayRenderTest, FramesFollowTheChosenPaceToTheRisenGameOverPanel)
     }
 }
 
+// A cap on the frames widens the pace only as far as the whole game needs to fit, never below the pace asked for.
+TEST_F(ReplayRenderTest, AFrameCapWidensThePaceToFitTheWholeGame)
+{
+    const int64_t last = replay_render_last_tick(*golden);
+    struct Case {
+        int every, cap;
+        int64_t paced; // ticks per frame the render keeps
+    };
+    const Case cases[] = {{2, int(last), 2}, {1, 10, (last + 9) / 10}, {1, int(last / 3), (last + last / 3 - 1) / (last / 3)}};
+    for (const Case& c : cases) {
+        ReplayRenderSettings s;
+        s.ticks_per_frame = c.every;
+        s.max_frames = c.cap;
+        Seen seen;
+        ASSERT_EQ(render(s, seen), REPLAY_RENDER_DONE) << c.cap;
+        EXPECT_EQ(int64_t(seen.ticks.size()), 1 + (last + c.paced - 1) / c.paced) << c.cap;
+        EXPECT_EQ(seen.ticks.back(), last) << c.cap;
+    }
+}
+
 TEST_F(ReplayRenderTest, StartsOnTheChosenFloorAndStretchesToTheChosenSize)
 {
     ReplayRenderSettings s;
