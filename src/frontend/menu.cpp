@@ -316,6 +316,10 @@ int menu_run(MenuItem* items, Menu* menu, Controls* player, BITMAP* target, void
 {
     menu_reset(items, menu, menu->cursor);
     int accepted = 0, repeat = 0;
+    // A control still held from the screen before (the JUMP that left a replay) is a held control
+    // here too, not a new press: without this poll the first pass would judge stale bits.
+    controls_poll(player, 1);
+    controls_poll(menu->menu_controls, 0);
     tick_clock.tick_requests = 0;
     for (;;) {
         if (window_close_requested()) return items[last_index(items)].select_code;

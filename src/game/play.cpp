@@ -333,7 +333,10 @@ int play_game()
 {
     begin_game();
     while (play_state.running) {
+        const bool was_alive = player.dead == 0;
         run_tick();
+        if (was_alive && player.dead != 0)
+            write_log("  character fell");
         if (replay_recording)
             recorded_game_keys();
         else

@@ -24,10 +24,10 @@ void wait_for_f1_release()
 {
     if (!keyboard_driver)
         return;
-    while (key[KEY_F1] && !window_close_requested()) {
+    // Sleeps a tick at a time: the keys, typed or from a test's input script, change between ticks.
+    while (key[KEY_F1] && idle_one_tick()) {
         if (keyboard_needs_poll())
             poll_keyboard();
-        rest(1);
     }
 }
 } // namespace

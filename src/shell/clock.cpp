@@ -1,5 +1,7 @@
 #include "shell/clock.h"
 
+#include "shell/input_script.h"
+
 #include <allegro.h>
 
 #include <chrono>
@@ -49,4 +51,6 @@ void wait_for_tick(int above)
     // The timeout only guards against a lost wake-up; pacing comes from the 20 ms callback.
     while (tick_clock.tick_requests.load(std::memory_order_relaxed) <= above)
         tick_signal.wait_for(lock, std::chrono::milliseconds(5));
+    lock.unlock();
+    input_script_tick();
 }

@@ -14,5 +14,6 @@ extern TickClock tick_clock; // run-wide, written by the timer callbacks
 
 // Installs Allegro's timer module and the 20 ms and 1 s callbacks.
 void install_timers();
-// Sleeps until tick_requests exceeds `above` (0: the next 20 ms period), without spinning.
+// Sleeps until tick_requests exceeds `above` (0: the next 20 ms period), without spinning; each wait
+// is one tick of the test input script (see input_script.h).
 void wait_for_tick(int above = 0);

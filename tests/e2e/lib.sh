@@ -4,12 +4,21 @@
 #                        (of E2E_SCREEN, default 640x480x24)
 #   e2e_start_display    only start Xvfb (DISPLAY, E2E_DISPLAY)
 #   e2e_run [args...]    start the game in the background (GAME_PID), from another directory
+#   e2e_input_new        a fresh input script for a game a test starts itself
 #   e2e_wait_log TEXT    wait until log.txt holds TEXT (fails after E2E_TIMEOUT seconds)
 #   e2e_wait_count LINE N  wait until log.txt holds the whole line LINE at least N times
+#   e2e_wait_file PATH   wait until a file exists
 #   e2e_wait_menu        wait until the main menu has faded in and reads keys
 #   e2e_leave            leave through the main menu: ESC puts the cursor on Exit, ESC again chooses it
-#   e2e_key KEY...       send keys to the game window (xdotool names: Return, Escape, space, Left...)
-#   e2e_hold KEY SECONDS hold a key down
+#   e2e_key KEY...       press keys (xdotool names: Return, Escape, space, Left...) through the game's
+#                        input script and wait until the game has held and released each; with E2E_KEYS=x
+#                        as real X key presses, each released only once the game's tick saw it down
+#   e2e_xkey KEY...      real X key presses, whatever E2E_KEYS says
+#   e2e_hold KEY SECONDS hold a key down for SECONDS of the game's ticks (50 a second)
+#   e2e_script CMD...    append input-script commands ("press KEY TICKS", "down KEY", "up KEY",
+#                        "wait TICKS") and wait until the game has run them all
+#                        (a game that ends meanwhile fails the test, unless E2E_EXIT_OK is set)
+#   e2e_step TEXT        name the step under way; a failure names it
 #   e2e_shot NAME        save a PNG screenshot of the display under $E2E_ARTIFACTS
 #   e2e_wait_exit        wait for the game to end; sets GAME_RC
 #   e2e_answer_message   wait for a message box (xmessage) and confirm it; prints its text
@@ -23,7 +32,9 @@ GAME_PID=""
 XVFB_PID=""
 GAME_RC=""
 
-e2e_fail() { echo "FAIL: $*" >&2; [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/game/log.txt" ] && { echo "--- log.txt"; cat "$E2E_DIR/game/log.txt"; } >&2; exit 1; }
+E2E_STEP=""
+e2e_step() { E2E_STEP=$*; }
+e2e_fail() { echo "FAIL${E2E_STEP:+ (step: $E2E_STEP)}: $*" >&2; [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/game/log.txt" ] && { echo "--- log.txt"; cat "$E2E_DIR/game/log.txt"; } >&2; exit 1; }
 
 # Asked politely first, the X server removes its lock file and socket; a killed one leaves them, and
 # enough leftovers use up every display number the tests pick from.
@@ -54,6 +65,7 @@ e2e_cleanup() {
         rm -f "/tmp/.X${E2E_DISPLAY#:}-lock" "/tmp/.X11-unix/X${E2E_DISPLAY#:}"
     fi
     [ -n "${E2E_DIR:-}" ] && rm -rf "$E2E_DIR"
+    [ -n "${E2E_INPUT_DIR:-}" ] && rm -rf "$E2E_INPUT_DIR"
     return 0
 }
 trap e2e_cleanup EXIT
@@ -85,9 +97,20 @@ e2e_start_display() {
     e2e_fail "no Xvfb display could be started"
 }
 
+# A fresh input script for the next game (see e2e_script), in a folder any user may write its report
+# to; a test that starts the game itself passes KRESTAL_INPUT_SCRIPT=$E2E_INPUT in its environment.
+e2e_input_new() {
+    [ -n "${E2E_INPUT_DIR:-}" ] || { E2E_INPUT_DIR=$(mktemp -d /tmp/krestal-input.XXXXXX); chmod 0777 "$E2E_INPUT_DIR"; }
+    E2E_INPUT=$(mktemp "$E2E_INPUT_DIR/input.XXXXXX")
+    chmod 0644 "$E2E_INPUT"
+    E2E_SENT=0
+}
+
+# Every game started reads its test input script from a fresh file.
 e2e_run() {
     rm -f "$E2E_DIR/game/log.txt"  # never read the previous run's log
-    ( cd / && exec "$E2E_DIR/game/krestal" "$@" ) &
+    e2e_input_new
+    ( cd / && KRESTAL_INPUT_SCRIPT=$E2E_INPUT exec "$E2E_DIR/game/krestal" "$@" ) &
     GAME_PID=$!
 }
 
@@ -102,6 +125,15 @@ e2e_wait_log() {
     e2e_fail "log never showed: $1"
 }
 
+e2e_wait_file() {
+    local i
+    for i in $(seq $((E2E_TIMEOUT * 10))); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "no file $1"
+}
+
 e2e_wait_count() {
     local i
     for i in $(seq $((E2E_TIMEOUT * 10))); do
@@ -111,39 +143,85 @@ e2e_wait_count() {
     e2e_fail "log never showed \"$1\" $2 times"
 }
 
-# The main menu is ready for keys once it has faded in.
+# The main menu is up: the script's keys wait for its first tick (fading in takes none).
 e2e_wait_menu() {
     e2e_wait_log "MAIN MENU LOOP"
-    sleep 1.2
 }
 
-# A press can fall before the menu reads keys on a busy machine; the pair is sent again until the
-# credits begin (another ESC then only shortens them).
+# ESC puts the cursor on Exit, ESC again chooses it; the credits follow.
 e2e_leave() {
-    local round i
-    for round in 1 2 3 4 5; do
-        e2e_key Escape Escape
-        for i in $(seq 20); do
-            grep -qxF "Showing credits" "$E2E_DIR/game/log.txt" 2>/dev/null && return 0
-            sleep 0.1
-        done
-    done
-    e2e_fail "the game never left through Exit"
+    e2e_step "leave through Exit"
+    E2E_EXIT_OK=1 e2e_key Escape Escape
+    e2e_wait_log "Showing credits"
 }
 
 e2e_window() { xdotool search --name "^Krestal" 2>/dev/null | head -1; }
 
-# The game reads the key state once per 20 ms tick, so every press is held for a few ticks.
+# The game's report of its input: "TICK down KEY", "TICK up KEY" for every change of the key state a
+# tick saw, "TICK done N" when the Nth script command is over; and the number of the last tick.
+e2e_input_report() { cat "$E2E_INPUT.out" 2>/dev/null; }
+e2e_input_done() { awk '$2 == "done" { n = $3 } END { print n + 0 }' "$E2E_INPUT.out" 2>/dev/null || echo 0; }
+
+# Waits for the game to run every command sent so far; the game's ticks only pass in its loops, so
+# a game busy loading runs them late, never early.
+e2e_script() {
+    local line ticks=0 i
+    for line in "$@"; do
+        printf '%s\n' "$line" >>"$E2E_INPUT"
+        E2E_SENT=$((E2E_SENT + 1))
+        set -- $line
+        [ $# = 3 ] && ticks=$((ticks + $3)); [ "$1" = wait ] && ticks=$((ticks + $2))
+    done
+    for i in $(seq $(( (E2E_TIMEOUT + ticks / 50) * 20 ))); do
+        [ "$(e2e_input_done)" -ge "$E2E_SENT" ] && return 0
+        grep -q " refused " "$E2E_INPUT.out" 2>/dev/null && e2e_fail "the game refused an input command: $(grep " refused " "$E2E_INPUT.out")"
+        if ! kill -0 "$GAME_PID" 2>/dev/null; then
+            [ -n "${E2E_EXIT_OK:-}" ] && return 0
+            e2e_fail "the game ended before taking the keys: $*"
+        fi
+        sleep 0.05
+    done
+    e2e_fail "the game took $(e2e_input_done) of $E2E_SENT input commands (last: $*); it stopped ticking"
+}
+
+# Waits until the game reports a key's change, after the count of such reports given.
+e2e_wait_key_report() {
+    local i
+    for i in $(seq $((E2E_TIMEOUT * 20))); do
+        [ "$(awk -v what="$1" -v k="$2" '$2 == what && $3 == k' "$E2E_INPUT.out" 2>/dev/null | wc -l)" -gt "$3" ] && return 0
+        sleep 0.05
+    done
+    e2e_fail "the game never saw $2 go $1 (a real key press)"
+}
+
+# A real press: down until a tick saw it down, then up until a tick saw it up, so the loop that read
+# the keys at that tick had it, however late the game runs.
+e2e_xkey() {
+    local k before_down before_up
+    for k in "$@"; do
+        before_down=$(awk -v k="$k" '$2 == "down" && $3 == k' "$E2E_INPUT.out" 2>/dev/null | wc -l)
+        before_up=$(awk -v k="$k" '$2 == "up" && $3 == k' "$E2E_INPUT.out" 2>/dev/null | wc -l)
+        xdotool keydown "$k"
+        e2e_wait_key_report down "$k" "$before_down"
+        # The tick after the one that saw it: the loop has read it at least once.
+        e2e_script "wait 2"
+        xdotool keyup "$k"
+        e2e_wait_key_report up "$k" "$before_up"
+        e2e_script "wait 4"
+    done
+}
+
+# Each press is held for six ticks and followed by six ticks without it, as a quick typist's.
 e2e_key() {
+    [ "${E2E_KEYS:-script}" = x ] && { e2e_xkey "$@"; return; }
     local k
     for k in "$@"; do
-        xdotool keydown "$k"; sleep 0.12; xdotool keyup "$k"
-        sleep 0.15
+        e2e_script "press $k 6" "wait 6"
     done
 }
 
 e2e_hold() {
-    xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"
+    e2e_script "press $1 $(awk -v s="$2" 'BEGIN { printf "%d", s * 50 + 0.5 }')"
 }
 
 e2e_shot() {

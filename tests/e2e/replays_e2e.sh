@@ -15,11 +15,13 @@ watch_to_the_end() {
     e2e_wait_log " play started"
     log_has " preparing to show replay" || e2e_fail "the command-line game was not a playback"
     e2e_log | grep -qxF "MAIN MENU LOOP" && e2e_fail "the menu came before the replay"
-    xdotool keydown Right
-    sleep 6
-    xdotool keyup Right
-    sleep 3  # the game-over panel has risen
-    e2e_hold space 0.3
+    e2e_step "fast-forward the replay to its fall"
+    e2e_script "down Right"
+    e2e_wait_log "  character fell"
+    e2e_script "up Right"
+    # One tick of JUMP: held longer, it would go on into the main menu and start a game.
+    e2e_step "leave the replay with JUMP after the fall"
+    e2e_script "press space 1"
     e2e_wait_log "  quit from replay after death"
     e2e_wait_menu
     e2e_leave
@@ -33,7 +35,8 @@ log_has "Loading $E2E_DIR/elsewhere/golden.krp" || e2e_fail "no Loading line"
 
 # A relative path is taken from where the player started the game; "-check" in any case is accepted.
 rm -f "$game/log.txt"
-( cd "$E2E_DIR/elsewhere" && exec "$game/krestal" golden.krp -CHECK ) &
+e2e_input_new
+( cd "$E2E_DIR/elsewhere" && KRESTAL_INPUT_SCRIPT=$E2E_INPUT exec "$game/krestal" golden.krp -CHECK ) &
 GAME_PID=$!
 watch_to_the_end
 
@@ -43,7 +46,7 @@ e2e_wait_log " play started"
 e2e_hold Escape 2
 e2e_wait_log "  quit from replay"
 e2e_wait_menu
-sleep 1
+e2e_script "wait 50" # a second of the menu, long enough for a held ESC to repeat
 log_has "Showing credits" && e2e_fail "a held ESC left the game after its replay"
 e2e_leave
 e2e_wait_exit

@@ -7,7 +7,7 @@ game=$E2E_DIR/game
 e2e_run
 e2e_wait_menu
 e2e_key F1
-sleep 0.3
+e2e_wait_file "$game/tower000.pcx"
 e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"

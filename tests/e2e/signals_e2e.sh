@@ -12,9 +12,9 @@ run_case() {
     e2e_wait_menu
     case $state in
         menu) ;;
-        game) e2e_key Return; e2e_wait_log " play started"; sleep 0.5 ;;
-        pause) e2e_key Return; e2e_wait_log " play started"; sleep 0.5; e2e_key p; e2e_wait_log "  game paused" ;;
-        prompt) e2e_key Return; e2e_wait_log " play started"; sleep 0.5; e2e_key Escape
+        game) e2e_key Return; e2e_wait_log " play started" ;;
+        pause) e2e_key Return; e2e_wait_log " play started"; e2e_key p; e2e_wait_log "  game paused" ;;
+        prompt) e2e_key Return; e2e_wait_log " play started"; e2e_key Escape
                 e2e_wait_log "  game paused with esc" ;;
     esac
     rm -f "$E2E_DIR/game/tower.cfg"

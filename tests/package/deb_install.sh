@@ -87,8 +87,9 @@ mkdir -p "$E2E_DIR"
 ln -s "$OWN" "$E2E_DIR/game"
 e2e_start_display
 play_to_menu_and_out() {
+    e2e_input_new
     ( cd / && exec setpriv --reuid="$PLAYER" --regid="$PLAYER" --init-groups --reset-env -- \
-        env DISPLAY="$DISPLAY" "$BIN" ) &
+        env DISPLAY="$DISPLAY" KRESTAL_INPUT_SCRIPT="$E2E_INPUT" "$BIN" ) &
     GAME_PID=$!
     e2e_wait_menu
     e2e_leave
