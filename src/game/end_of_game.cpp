@@ -314,7 +314,8 @@ void enter_initials(int qualifies, char name[8])
     play_cue(CUE_CHEER, false, false);
     slide_in(title);
     player.dead = 0;
-    clear_keybuf();
+    clear_keybuf(); // letters typed while the panel slid in are not taken
+    write_log("  typing initials");
     InitialsEntry e = initials_start();
     // The close button takes the letters as they stand.
     while (e.state > 0 && !window_close_requested())

@@ -17,19 +17,20 @@ namespace {
 struct NamedKey {
     const char* name;
     int scancode;
+    int ascii; // what the key types, 0 for none
 };
 
 // Keys with names of their own; letters, digits and F1 to F12 are worked out from their names.
 constexpr NamedKey NAMED_KEYS[] = {
-    {"Return", KEY_ENTER},      {"KP_Enter", KEY_ENTER_PAD}, {"Escape", KEY_ESC},
-    {"space", KEY_SPACE},       {"BackSpace", KEY_BACKSPACE}, {"Tab", KEY_TAB},
-    {"Delete", KEY_DEL},        {"Insert", KEY_INSERT},      {"Home", KEY_HOME},
-    {"End", KEY_END},           {"Prior", KEY_PGUP},         {"Next", KEY_PGDN},
-    {"Left", KEY_LEFT},         {"Right", KEY_RIGHT},        {"Up", KEY_UP},
-    {"Down", KEY_DOWN},         {"Shift_L", KEY_LSHIFT},     {"Shift_R", KEY_RSHIFT},
-    {"Control_L", KEY_LCONTROL}, {"Control_R", KEY_RCONTROL}, {"Alt_L", KEY_ALT},
-    {"minus", KEY_MINUS},       {"period", KEY_STOP},        {"slash", KEY_SLASH},
-    {"backslash", KEY_BACKSLASH}, {"colon", KEY_COLON},
+    {"Return", KEY_ENTER, 13},    {"KP_Enter", KEY_ENTER_PAD, 13}, {"Escape", KEY_ESC, 27},
+    {"space", KEY_SPACE, ' '},    {"BackSpace", KEY_BACKSPACE, 8}, {"Tab", KEY_TAB, 9},
+    {"Delete", KEY_DEL, 127},     {"Insert", KEY_INSERT, 0},       {"Home", KEY_HOME, 0},
+    {"End", KEY_END, 0},          {"Prior", KEY_PGUP, 0},          {"Next", KEY_PGDN, 0},
+    {"Left", KEY_LEFT, 0},        {"Right", KEY_RIGHT, 0},         {"Up", KEY_UP, 0},
+    {"Down", KEY_DOWN, 0},        {"Shift_L", KEY_LSHIFT, 0},      {"Shift_R", KEY_RSHIFT, 0},
+    {"Control_L", KEY_LCONTROL, 0}, {"Control_R", KEY_RCONTROL, 0}, {"Alt_L", KEY_ALT, 0},
+    {"minus", KEY_MINUS, '-'},    {"period", KEY_STOP, '.'},       {"slash", KEY_SLASH, '/'},
+    {"backslash", KEY_BACKSLASH, '\\'}, {"colon", KEY_COLON, ':'},
 };
 
 // Longest a command line may be; longer ones are dropped whole.
@@ -51,11 +52,19 @@ struct Script {
 
 Script script;
 
+// What a key types: letters and digits their own character (a capital when asked), named keys theirs.
+int typed_ascii(const InputCommand& c)
+{
+    if (c.scancode >= KEY_A && c.scancode <= KEY_Z) return (c.capital ? 'A' : 'a') + (c.scancode - KEY_A);
+    if (c.scancode >= KEY_0 && c.scancode <= KEY_9) return '0' + (c.scancode - KEY_0);
+    for (const NamedKey& k : NAMED_KEYS)
+        if (k.scancode == c.scancode) return k.ascii;
+    return 0;
+}
+
 void press(const InputCommand& c)
 {
-    int ascii = scancode_to_ascii(c.scancode);
-    if (c.capital) ascii = 'A' + (c.scancode - KEY_A);
-    _handle_key_press(ascii > 0 && ascii < 128 ? ascii : 0, c.scancode);
+    _handle_key_press(typed_ascii(c), c.scancode);
 }
 
 void report(const char* what, const std::string& detail)

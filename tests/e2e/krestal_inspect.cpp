@@ -11,9 +11,10 @@
 //   krestal_inspect date FILE      the visible date of a replay file, or "invalid"
 //   krestal_inspect seed FILE      the tower seed of a replay file, or "invalid"
 //   krestal_inspect straight-tower FROM
-//                                  "SECOND SEED": the first clock second from FROM at which a game started
-//                                  must be for its second game to climb by holding JUMP alone (see below),
-//                                  and the tower seed that second game records
+//                                  "SECOND SEED TICKS": the first clock second from FROM at which a game
+//                                  started must be for its second game to climb by holding JUMP alone (see
+//                                  below), the tower seed that second game records, and how many ticks to
+//                                  hold JUMP for
 // Settings are loaded and saved as the game does, so run it in a scratch folder (it writes log.txt).
 #include <allegro.h>
 
@@ -68,12 +69,14 @@ int print_seed(const char* path)
 // clock and draws once, every game draws twice and builds its tower from the second draw, and a game
 // nobody moves in adds no rows. So the second game of that start has a tower known in advance, and
 // this picks a start whose second tower is a column of platforms straight above the character:
-// holding JUMP (with ReJump) from the first tick climbs it, the view is pushed past the point where
-// the tower moves by itself within TICKS_TO_MOVE, and the character is still alive HOLD_TICKS later,
-// whenever in between JUMP is let go.
-bool climbs_straight(unsigned second)
+// holding JUMP (with ReJump) climbs it, the view is pushed past the point where the tower moves by
+// itself, and the character is still alive when JUMP is let go. The test's input script holds JUMP for
+// a number of ticks, starting a few ticks into the game (it sends the press once the game has
+// started); standing still first changes nothing, which is checked here for up to IDLE_MAX ticks.
+constexpr int HOLD_MIN = 180, HOLD_MAX = 320, IDLE_MAX = 100;
+
+bool climbs_straight(unsigned second, int idle)
 {
-    constexpr int TICKS_TO_MOVE = 180, HOLD_TICKS = 320;
     std::srand(second);
     (void)std::rand(); // start-up
     for (int game = 0; game < 2; ++game) {
@@ -83,10 +86,12 @@ bool climbs_straight(unsigned second)
     }
     tick_begin_game(0);
     Controls controls{};
-    for (int t = 0; t < HOLD_TICKS; ++t) {
+    for (int t = 0; t < idle; ++t)
+        tick_run(controls, script_tick_input(0, 2));
+    for (int t = 0; t < HOLD_MAX; ++t) {
         tick_run(controls, script_tick_input(INPUT_JUMP, 2));
         if (player.dead != 0) return false;
-        if (t == TICKS_TO_MOVE && tower.scroll <= SCROLL_START) return false;
+        if (t == HOLD_MIN && tower.scroll <= SCROLL_START) return false;
     }
     return true;
 }
@@ -95,8 +100,8 @@ int print_straight_tower(const char* from)
 {
     const unsigned first = static_cast<unsigned>(std::strtoul(from, nullptr, 10));
     for (unsigned second = first; second < first + 1000000; ++second)
-        if (climbs_straight(second)) {
-            std::printf("%u %d\n", second, current_replay->seed);
+        if (climbs_straight(second, IDLE_MAX) && climbs_straight(second, 0)) {
+            std::printf("%u %d %d\n", second, current_replay->seed, (HOLD_MIN + HOLD_MAX) / 2);
             return 0;
         }
     std::printf("none\n");
