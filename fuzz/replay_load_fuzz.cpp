@@ -1,8 +1,8 @@
 // libFuzzer target of the replay loader: any bytes, as a file a player was handed.
 // Each input is written to a scratch file and loaded with replay_load; then, so that the fuzzer also
-// gets past the checksum, loaded again with its checksum field made to fit. A record that loads must
-// encode back to exactly the bytes it came from (what follows its last step excepted).
-// Build (clang): clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I src
+// gets past the checksum, loaded again with its checksum field made to fit (forged_seal). A record that
+// loads must encode back to exactly the bytes it came from (what follows its last step excepted).
+// Build (clang): clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I src -I tests
 //   fuzz/replay_load_fuzz.cpp src/replay/replay_file.cpp src/core/replay.cpp src/shell/files.cpp
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "persist/bytes.h"
 #include "replay/replay_file.h"
+#include "support/forged_replay.h"
 
 namespace {
 
@@ -53,42 +53,13 @@ void load_and_check(const std::vector<unsigned char>& bytes)
     replay_free(r);
 }
 
-// The same bytes with the checksum field set to what the rest of them sum to, where that can be
-// computed without trusting the step count beyond the bytes.
-bool seal(std::vector<unsigned char>& bytes)
-{
-    if (bytes.size() < std::size_t(REPLAY_HEADER_SIZE))
-        return false;
-    std::vector<unsigned char> copy = bytes;
-    const uint32_t n = bytes_get_le32(&copy[REPLAY_AT_STEP_COUNT]);
-    if (n > (copy.size() - REPLAY_HEADER_SIZE) / REPLAY_STEP_SIZE || n > uint32_t(REPLAY_MAX_STEPS))
-        return false;
-    Replay* r = replay_create(int32_t(n));
-    if (r == nullptr)
-        return false;
-    std::memcpy(r->player_name, &copy[REPLAY_AT_NAME], 32);
-    std::memcpy(r->date, &copy[REPLAY_AT_DATE], 32);
-    const int at[5] = {REPLAY_AT_SCORE, REPLAY_AT_FLOOR, REPLAY_AT_COMBO, REPLAY_AT_REJUMP, REPLAY_AT_SEED};
-    int32_t* field[5] = {&r->score, &r->floor, &r->combo, &r->rejump, &r->seed};
-    for (int i = 0; i < 5; i++)
-        *field[i] = int32_t(bytes_get_le32(&copy[at[i]]));
-    for (uint32_t i = 0; i < n; i++) {
-        r->steps[i].repeat = int32_t(bytes_get_le32(&copy[REPLAY_HEADER_SIZE + 5 * i]));
-        r->steps[i].state = copy[REPLAY_HEADER_SIZE + 5 * i + 4];
-    }
-    const uint32_t sum = replay_checksum(r);
-    replay_free(r);
-    bytes_put_le32(&bytes[REPLAY_AT_CHECKSUM], sum);
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<unsigned char> bytes(data, data + size);
     load_and_check(bytes);
-    if (seal(bytes))
+    if (forged_seal(bytes))
         load_and_check(bytes);
     int32_t value;
     replay_peek(scratch_path().c_str(), REPLAY_PEEK_SCORE, &value);

@@ -20,6 +20,7 @@
 #include "persist/settings.h"
 #include "replay/replay_file.h"
 #include "shell/files.h"
+#include "support/forged_replay.h"
 
 namespace {
 
@@ -199,6 +200,50 @@ void replay_load_seeds()
     replay_free(r);
 }
 
+Bytes golden_replay(const char* name)
+{
+    const std::string path = std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name;
+    Bytes bytes = read_file(path);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+        std::exit(1);
+    }
+    return bytes;
+}
+
+void for_each_step(Bytes& f, void (*change)(Bytes& f, int32_t step))
+{
+    for (int32_t i = 0; i < forged_get(f, REPLAY_AT_STEP_COUNT); i++)
+        change(f, i);
+}
+
+// The golden games, and forged copies of the shortest with a fitting checksum: bits outside the
+// recorded mask, negative run lengths, an end marker halfway, endless runs after the end marker.
+void replay_check_seeds()
+{
+    for (const char* name : {"golden_game.krp", "bot_climb_100.krp", "bot_rejump.krp"})
+        write_seed("replay_check", name, golden_replay(name));
+    const Bytes golden = golden_replay("golden_game.krp");
+    write_seed("replay_check", "outside_mask", forged(golden, [](Bytes& f) {
+        for_each_step(f, [](Bytes& g, int32_t i) { forged_set_state(g, i, g[forged_step_at(i) + 4] | 0x6C); });
+    }));
+    write_seed("replay_check", "negative_runs", forged(golden, [](Bytes& f) {
+        for_each_step(f, [](Bytes& g, int32_t i) { forged_set(g, forged_step_at(i), -1 - forged_get(g, forged_step_at(i))); });
+    }));
+    write_seed("replay_check", "marker_halfway", forged(golden, [](Bytes& f) {
+        forged_set_state(f, forged_get(f, REPLAY_AT_STEP_COUNT) / 2, INPUT_REPLAY_END);
+    }));
+    write_seed("replay_check", "after_the_marker", forged(golden, [](Bytes& f) {
+        const int32_t n = forged_get(f, REPLAY_AT_STEP_COUNT);
+        f.resize(forged_step_at(n + 3));
+        forged_set(f, REPLAY_AT_STEP_COUNT, n + 3);
+        for (int32_t i = n; i < n + 3; i++) {
+            forged_set(f, forged_step_at(i), INT32_MAX);
+            forged_set_state(f, i, INPUT_JUMP | INPUT_RIGHT);
+        }
+    }));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,6 +272,7 @@ int main(int argc, char** argv)
     gamepad_seeds();
     character_seeds();
     replay_load_seeds();
+    replay_check_seeds();
     run(std::string("rm -rf ") + work);
     return 0;
 }

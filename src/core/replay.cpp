@@ -56,7 +56,8 @@ void play_back(Replay* r, Controls& controls) {
         return;
     }
     ReplayStep& step = r->steps[i];
-    controls.bits = step.state;
+    // A file can hold any byte here; the game runs only on the bits a recording can hold.
+    controls.bits = step.state & INPUT_RECORDED_MASK;
     if (step.repeat > 0) {
         step.repeat -= 1;
     } else {

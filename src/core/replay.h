@@ -11,7 +11,7 @@ constexpr int32_t REPLAY_MAX_STEPS = REPLAY_CAPACITY + REPLAY_STEP_SPARE; // lar
 constexpr InputBits INPUT_RECORDED_MASK = 0x93;   // LEFT, RIGHT, JUMP and the end marker
 
 struct ReplayStep {
-    uint8_t state;  // masked InputBits, or INPUT_REPLAY_END
+    uint8_t state;  // masked InputBits, or INPUT_REPLAY_END; playback masks what a file holds here
     int32_t repeat; // further ticks the state was held; the step stands for repeat + 1 ticks
 };
 
@@ -42,7 +42,7 @@ Replay* replay_create(int32_t capacity);
 // Releases the record and its steps; null is accepted.
 void replay_free(Replay* replay);
 // The replay's part of a tick: records `polled` (masked) into the current replay and leaves the full
-// polled bits in controls.bits, or writes the recorded state into controls.bits. Returns 0 in a game's
+// polled bits in controls.bits, or writes the recorded state, masked, into controls.bits. Returns 0 in a game's
 // first tick, whose input is not recorded and must not steer, else 1. The recorder stores tick k's
 // state at run position k - 2 and playback applies position i in tick i + 2, so a played-back game
 // runs on exactly the input the recorded game ran on.

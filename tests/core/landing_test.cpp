@@ -5,13 +5,10 @@
 
 #include <vector>
 
+#include "core/cue_recorder.h"
 #include "core/random.h"
 
 namespace {
-
-std::vector<Cue> cues;
-int always(Cue) { return 1; }
-void note(Cue cue, int, int) { cues.push_back(cue); }
 
 // One 6-column platform (columns 10..16: x 158..273) in slot 2, whose surface is y 432 at scroll 0.
 class LandingTest : public ::testing::Test {
@@ -20,10 +17,9 @@ protected:
         tower_clear(t);
         t.rows[2] = Floor{0, 10, 16, 6, 0, 0};
         p = Player{};
-        cues.clear();
-        cue_hooks = {always, note, nullptr};
+        cue_recorder_start();
     }
-    void TearDown() override { cue_hooks = CueHooks{}; }
+    void TearDown() override { cue_recorder_stop(); }
     TowerLayout t;
     Player p;
 };
@@ -76,15 +72,15 @@ TEST_F(LandingTest, FallingFeetLandWhereTheyMetTheSurface) {
             p.vy = 12.2;
             p.jump_state = state;
             p.spin = 1;
-            cues.clear();
+            cue_recorder_heard.clear();
             land_check(p, t, c.prev_x, c.prev_y);
             EXPECT_EQ(p.jump_state, 0) << c.x;
             EXPECT_EQ(p.y, 431.0) << c.x;
             EXPECT_EQ(p.x, c.landed_x) << c.x;
             EXPECT_EQ(p.vy, 0.0);
             EXPECT_EQ(p.spin, 0);
-            ASSERT_EQ(cues.size(), 1u);
-            EXPECT_EQ(cues[0], CUE_STEP);
+            ASSERT_EQ(cue_recorder_heard.size(), 1u);
+            EXPECT_EQ(cue_recorder_heard[0].cue, CUE_STEP);
         }
     }
     EXPECT_TRUE(landing_debug.has_platform);
@@ -101,7 +97,7 @@ TEST_F(LandingTest, RisingThroughIsNotCaughtButFallingBackIs) {
     land_check(p, t, 200, 437);
     EXPECT_EQ(p.jump_state, 1);
     EXPECT_EQ(p.y, 425.0);
-    EXPECT_TRUE(cues.empty());
+    EXPECT_TRUE(cue_recorder_heard.empty());
     p.jump_state = 2;
     p.y = 433.0;
     land_check(p, t, 200, 420);

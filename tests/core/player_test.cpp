@@ -6,14 +6,11 @@
 #include <cmath>
 #include <vector>
 
+#include "core/cue_recorder.h"
 #include "core/random.h"
 #include "core/replay.h"
 
 namespace {
-
-std::vector<Cue> cues;
-int always(Cue) { return 1; }
-void note(Cue cue, int, int) { cues.push_back(cue); }
 
 // A recorded game past its first tick, with no record to write to: the bits steer directly.
 class PlayerTest : public ::testing::Test {
@@ -28,10 +25,9 @@ protected:
         p.x = 200.0;
         p.y = 431.0;
         p.jump_latch = 0;
-        cues.clear();
-        cue_hooks = {always, note, nullptr};
+        cue_recorder_start();
     }
-    void TearDown() override { cue_hooks = CueHooks{}; }
+    void TearDown() override { cue_recorder_stop(); }
     // One tick of input and movement; the landing is not part of these tests.
     void tick(InputBits bits) {
         player_input(p, controls, bits);
@@ -71,16 +67,16 @@ TEST_F(PlayerTest, RunningReachesTheLimitAndJumpsSpinning) {
     EXPECT_NEAR(p.vy, -25.0, 1e-9);
     EXPECT_EQ(p.spin, 1);
     EXPECT_EQ(p.jump_state, 1);
-    ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0], CUE_JUMP_HI);
+    ASSERT_EQ(cue_recorder_heard.size(), 1u);
+    EXPECT_EQ(cue_recorder_heard[0].cue, CUE_JUMP_HI);
 }
 
 TEST_F(PlayerTest, JumpFromRestRisesThenFalls) {
     player_input(p, controls, INPUT_JUMP);
     EXPECT_EQ(p.vy, -12.2);
     EXPECT_EQ(p.spin, 0);
-    ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0], CUE_JUMP_LO);
+    ASSERT_EQ(cue_recorder_heard.size(), 1u);
+    EXPECT_EQ(cue_recorder_heard[0].cue, CUE_JUMP_LO);
     player_move(p);
     EXPECT_NEAR(p.y, 431.0 - 12.2, 1e-9);
     EXPECT_NEAR(p.vy, -11.4, 1e-9); // gravity already in the take-off tick
@@ -108,13 +104,13 @@ TEST_F(PlayerTest, TakeOffSpeedPicksSpinAndSound) {
         p.jump_state = 0;
         p.vx = c.vx;
         p.spin_angle = 77;
-        cues.clear();
+        cue_recorder_heard.clear();
         ASSERT_TRUE(player_jump(p));
         play_jump_sound(p);
         EXPECT_NEAR(p.vy, c.vy, 1e-9) << c.vx;
         EXPECT_EQ(p.spin, c.spin) << c.vx;
         EXPECT_EQ(p.spin_angle, 0);
-        EXPECT_EQ(cues[0], c.cue) << c.vx;
+        EXPECT_EQ(cue_recorder_heard[0].cue, c.cue) << c.vx;
         p.spin = 0;
     }
     EXPECT_FALSE(player_jump(p)); // airborne

@@ -7,32 +7,20 @@
 #include <cmath>
 #include <vector>
 
+#include "core/cue_recorder.h"
 #include "core/player.h"
 #include "core/tick.h"
 
 namespace {
 
-struct Played {
-    Cue cue;
-    int frequency;
-    int pan;
-};
-std::vector<Played> played;
-int audible_answer = 1;
-
-int test_audible(Cue) { return audible_answer; }
-void test_play(Cue cue, int frequency, int pan) { played.push_back({cue, frequency, pan}); }
-
 class CueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        played.clear();
-        audible_answer = 1;
-        cue_hooks = {test_audible, test_play, nullptr};
+        cue_recorder_start();
         play_state = PlayState{};
         random_seed(1234);
     }
-    void TearDown() override { cue_hooks = CueHooks{}; }
+    void TearDown() override { cue_recorder_stop(); }
 };
 
 } // namespace
@@ -60,7 +48,7 @@ TEST(Random, SequenceFromKnownSeeds) {
 
 TEST_F(CueTest, RandomPitchIsDrawnEvenWhenSilent) {
     for (int audible : {0, 1}) {
-        audible_answer = audible;
+        cue_recorder_audible = audible;
         random_seed(1234);
         random_next();
         double after_one_draw = random_state;
@@ -71,11 +59,11 @@ TEST_F(CueTest, RandomPitchIsDrawnEvenWhenSilent) {
         play_cue(CUE_STEP, false, false);
         EXPECT_EQ(random_state, 1234.0) << audible;
     }
-    cue_hooks = CueHooks{};
+    cue_recorder_stop(); // no sound side at all, as in a headless run
     random_seed(1234);
     play_cue(CUE_JUMP_LO, true, true);
     EXPECT_NE(random_state, 1234.0);
-    ASSERT_EQ(played.size(), 2u); // only the two audible plays
+    ASSERT_EQ(cue_recorder_heard.size(), 2u); // only the two audible plays
 }
 
 TEST_F(CueTest, FrequencyAndPan) {
@@ -94,19 +82,19 @@ TEST_F(CueTest, FrequencyAndPan) {
             const double state = random_state;
             const int expected = (900 + random_next() % 400) * c.factor;
             random_state = state;
-            played.clear();
+            cue_recorder_heard.clear();
             play_cue(CUE_JUMP_HI, true, false);
-            ASSERT_EQ(played.size(), 1u);
-            ASSERT_EQ(played[0].frequency, expected) << "draw " << i;
-            ASSERT_EQ(played[0].pan, 128);
-            lowest = std::min(lowest, played[0].frequency);
-            highest = std::max(highest, played[0].frequency);
+            ASSERT_EQ(cue_recorder_heard.size(), 1u);
+            ASSERT_EQ(cue_recorder_heard[0].frequency, expected) << "draw " << i;
+            ASSERT_EQ(cue_recorder_heard[0].pan, 128);
+            lowest = std::min(lowest, cue_recorder_heard[0].frequency);
+            highest = std::max(highest, cue_recorder_heard[0].frequency);
         }
         EXPECT_EQ(lowest, 900 * c.factor);
         EXPECT_EQ(highest, 1299 * c.factor);
-        played.clear();
+        cue_recorder_heard.clear();
         play_cue(CUE_AIGHT, false, false);
-        EXPECT_EQ(played[0].frequency, 1000 * c.factor);
+        EXPECT_EQ(cue_recorder_heard[0].frequency, 1000 * c.factor);
     }
     play_state = PlayState{};
     const struct {
@@ -114,15 +102,15 @@ TEST_F(CueTest, FrequencyAndPan) {
         int pan;
     } pans[] = {{85.0, 57}, {320.0, 128}, {555.0, 198}};
     for (const auto& p : pans) {
-        played.clear();
+        cue_recorder_heard.clear();
         player.x = p.x;
         last_pan = -1;
         play_cue(CUE_DEATH, false, true);
-        EXPECT_EQ(played[0].pan, p.pan) << p.x;
+        EXPECT_EQ(cue_recorder_heard[0].pan, p.pan) << p.x;
         EXPECT_EQ(last_pan, p.pan);
     }
     last_pan = -1;
-    audible_answer = 0;
+    cue_recorder_audible = 0;
     play_cue(CUE_DEATH, false, true);
     EXPECT_EQ(last_pan, -1); // a silent cue pans nothing
 }

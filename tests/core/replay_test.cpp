@@ -146,6 +146,19 @@ TEST_F(ReplayTest, PlaybackAlignmentConsumesRepeats) {
     EXPECT_EQ(s[0].repeat, 0); // consumed: a played record must be loaded again to be watched again
 }
 
+// A file may carry any byte as a step's state; playback hands the game only the bits a recording keeps,
+// so UP, DOWN, ENTER or PAUSE slipped into a file never reach the game.
+TEST_F(ReplayTest, PlaybackFeedsOnlyTheRecordedBits) {
+    ReplayStep* s = current_replay->steps;
+    s[0] = {0xFF, 0};
+    s[1] = {INPUT_LEFT | INPUT_UP | INPUT_PAUSE, 1};
+    s[2] = {INPUT_DOWN | INPUT_ENTER, 0};
+    s[3] = {INPUT_REPLAY_END | INPUT_ENTER, 0};
+    current_replay->step_count = 4;
+    std::vector<int> played = play(6);
+    EXPECT_EQ(played, (std::vector<int>{-1, INPUT_RECORDED_MASK, INPUT_LEFT, INPUT_LEFT, 0, INPUT_REPLAY_END}));
+}
+
 TEST_F(ReplayTest, AFullRecordingStopsInsideItsAllocation) {
     replay_free(current_replay);
     const int32_t capacity = 5;
@@ -158,8 +171,14 @@ TEST_F(ReplayTest, AFullRecordingStopsInsideItsAllocation) {
     EXPECT_EQ(s[capacity + 1].state, INPUT_REPLAY_END);
     EXPECT_EQ(s[capacity + 2].state, 0);
     EXPECT_LE(replay_cursor + 2, REPLAY_MAX_STEPS);
-    // Runs of a held key still extend no further once full.
+    // Once full, a held key neither moves the cursor nor changes any step of the allocation: the last
+    // live run (LEFT) is not extended, and the closing steps stay as they are.
+    ASSERT_EQ(s[capacity - 1].state, INPUT_LEFT);
+    const std::vector<ReplayStep> full(s, s + capacity + REPLAY_STEP_SPARE);
     for (int t = 0; t < 10; ++t) record(INPUT_LEFT);
-    EXPECT_EQ(replay_cursor, capacity);
-    EXPECT_EQ(s[capacity - 1].repeat, 0);
+    EXPECT_EQ(replay_cursor, capacity) << "the cursor moved after the recording was full";
+    for (int i = 0; i < capacity + REPLAY_STEP_SPARE; ++i) {
+        EXPECT_EQ(s[i].state, full[size_t(i)].state) << i;
+        EXPECT_EQ(s[i].repeat, full[size_t(i)].repeat) << i;
+    }
 }

@@ -5,14 +5,11 @@
 
 #include <vector>
 
+#include "core/cue_recorder.h"
 #include "core/particles.h"
 #include "core/random.h"
 
 namespace {
-
-std::vector<Cue> cues;
-int always(Cue) { return 1; }
-void note(Cue cue, int, int) { cues.push_back(cue); }
 
 // The character stands in slot 2 (y 431); the slot's row number says which floor that is.
 class ComboTest : public ::testing::Test {
@@ -22,11 +19,10 @@ protected:
         p = Player{};
         p.y = 431.0;
         praise_timer = 0;
-        cues.clear();
-        cue_hooks = {always, note, nullptr};
+        cue_recorder_start();
         particles_clear();
     }
-    void TearDown() override { cue_hooks = CueHooks{}; }
+    void TearDown() override { cue_recorder_stop(); }
     void stand_on(int floor) { t.rows[2].number = 5 * floor + 1; }
     // One tick as the play loop runs it: countdown first, then the floor count of a standing character.
     void tick(int floor, int eye_candy = 0) {
@@ -65,8 +61,8 @@ TEST_F(ComboTest, ThreeJumpsOfEightFloorsScoreSixtyFour) {
     EXPECT_EQ(score_shown(p), 90 + 64);
     EXPECT_EQ(praise_level, 1);
     EXPECT_EQ(praise_timer, 80);
-    ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0], CUE_COMBO_VOICE_0 + 1);
+    ASSERT_EQ(cue_recorder_heard.size(), 1u);
+    EXPECT_EQ(cue_recorder_heard[0].cue, CUE_COMBO_VOICE_0 + 1);
 }
 
 TEST_F(ComboTest, SingleJumpsAndLateLandingsScoreNothing) {
@@ -125,7 +121,7 @@ TEST_F(ComboTest, PraiseLevelsAndFirework) {
         EXPECT_EQ(praise_level_of(c.floors), c.level) << c.floors;
         for (int eye_candy : {0, 1, 2}) {
             particles_clear();
-            cues.clear();
+            cue_recorder_heard.clear();
             praise_combo(c.floors, eye_candy);
             int live = 0;
             for (const Particle& s : particles) live += s.life != 0;
@@ -133,8 +129,8 @@ TEST_F(ComboTest, PraiseLevelsAndFirework) {
             EXPECT_EQ(praise_level, c.level);
             EXPECT_EQ(praise_timer, 80);
             EXPECT_EQ(praise_zoom, 0);
-            ASSERT_EQ(cues.size(), 1u);
-            EXPECT_EQ(cues[0], CUE_COMBO_VOICE_0 + c.level);
+            ASSERT_EQ(cue_recorder_heard.size(), 1u);
+            EXPECT_EQ(cue_recorder_heard[0].cue, CUE_COMBO_VOICE_0 + c.level);
         }
     }
 }

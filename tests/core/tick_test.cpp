@@ -13,37 +13,21 @@
 #include <vector>
 
 #include "core/core_script.h"
+#include "core/cue_recorder.h"
 #include "core/landing.h"
 #include "core/scoring.h"
+#include "support/golden.h"
 
 namespace {
-
-struct Heard {
-    int tick;
-    Cue cue;
-    int hurry_clock;
-};
-std::vector<Heard> heard;
-int audible(Cue) { return 1; }
-void hear(Cue cue, int, int) { heard.push_back({play_state.tick_count, cue, play_state.hurry_clock}); }
-
-std::vector<int> ticks_of(Cue cue) {
-    std::vector<int> ticks;
-    for (const Heard& h : heard) {
-        if (h.cue == cue) ticks.push_back(h.tick);
-    }
-    return ticks;
-}
 
 class TickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        heard.clear();
-        cue_hooks = {audible, hear, nullptr};
+        cue_recorder_start();
         script_begin_recording(5, 0);
     }
     void TearDown() override {
-        cue_hooks = CueHooks{};
+        cue_recorder_stop();
         replay_free(current_replay);
         current_replay = nullptr;
     }
@@ -135,11 +119,11 @@ TEST_F(TickTest, HurryUpsEveryThirtySecondsThenTheClocksRunBack) {
     tower.scroll = 101;
     for (int t = 0; t < 7600; ++t) run_hovering();
     std::vector<int> clocks;
-    for (const Heard& h : heard) {
+    for (const HeardCue& h : cue_recorder_heard) {
         if (h.cue == CUE_HURRY_UP) clocks.push_back(h.hurry_clock);
     }
     EXPECT_EQ(clocks, (std::vector<int>{1501, 3001, 4501, 6001, 7501}));
-    EXPECT_EQ(ticks_of(CUE_RING), ticks_of(CUE_HURRY_UP));
+    EXPECT_EQ(cue_recorder_ticks(CUE_RING), cue_recorder_ticks(CUE_HURRY_UP));
     EXPECT_EQ(play_state.scroll_speed, 5);
     int hud = play_state.hud_clock, hurry = play_state.hurry_clock;
     int scroll = tower.scroll;
@@ -149,7 +133,7 @@ TEST_F(TickTest, HurryUpsEveryThirtySecondsThenTheClocksRunBack) {
     EXPECT_EQ(tower.scroll, scroll + 5);
     EXPECT_EQ(play_state.hurry_banner_y, 479 - 2 * 100);
     for (int t = 0; t < 3000; ++t) run_hovering();
-    EXPECT_EQ(ticks_of(CUE_HURRY_UP).size(), 5u);
+    EXPECT_EQ(cue_recorder_ticks(CUE_HURRY_UP).size(), 5u);
 }
 
 TEST_F(TickTest, ScrollStepsAddOneRowAtMost) {
@@ -213,7 +197,7 @@ TEST_F(TickTest, SplatComesFiveTicksPerFloorAfterTheFall) {
     const Case cases[] = {{0, 0}, {1, 4}, {20, 99}, {50, 249}, {300, 249}};
     for (const Case& c : cases) {
         script_begin_recording(5, 0);
-        heard.clear();
+        cue_recorder_heard.clear();
         player.floor = c.floor;
         play_state.milestone = 100000;
         player.y = 600.0;
@@ -221,10 +205,10 @@ TEST_F(TickTest, SplatComesFiveTicksPerFloorAfterTheFall) {
         player.combo_timer = 40;
         run();
         EXPECT_EQ(player.combo_timer, 0);
-        EXPECT_EQ(ticks_of(CUE_DEATH), std::vector<int>{1});
+        EXPECT_EQ(cue_recorder_ticks(CUE_DEATH), std::vector<int>{1});
         for (int t = 0; t < 300; ++t) run();
-        EXPECT_EQ(ticks_of(CUE_SPLAT), std::vector<int>{1 + c.ticks_after_fall}) << c.floor;
-        EXPECT_EQ(ticks_of(CUE_GAME_OVER).size(), 1u);
+        EXPECT_EQ(cue_recorder_ticks(CUE_SPLAT), std::vector<int>{1 + c.ticks_after_fall}) << c.floor;
+        EXPECT_EQ(cue_recorder_ticks(CUE_GAME_OVER).size(), 1u);
         EXPECT_EQ(player.y, 1000.0);
     }
 }
@@ -253,7 +237,7 @@ TEST_F(TickTest, MilestonesCheerAndBurst) {
     for (const Case& c : cases) {
         for (int eye_candy : {0, 2}) {
             script_begin_recording(5, 0);
-            heard.clear();
+            cue_recorder_heard.clear();
             play_state.milestone = c.milestone;
             player.floor = c.milestone;
             player.y = 300.0;
@@ -262,7 +246,7 @@ TEST_F(TickTest, MilestonesCheerAndBurst) {
             int live = 0;
             for (const Particle& p : particles) live += p.life != 0;
             EXPECT_EQ(play_state.milestone, c.next);
-            EXPECT_EQ(ticks_of(CUE_AIGHT).size(), 1u);
+            EXPECT_EQ(cue_recorder_ticks(CUE_AIGHT).size(), 1u);
             EXPECT_EQ(live, eye_candy == 0 ? std::min(c.sparks, PARTICLE_COUNT) : 0) << c.milestone;
         }
     }
@@ -276,7 +260,7 @@ TEST_F(TickTest, BalancingOnAnEdgeCallsEveryFiftyTicks) {
     for (int t = 0; t < 120; ++t) run();
     EXPECT_EQ(player.edge, 1);
     EXPECT_EQ(player.floor, 1);
-    EXPECT_EQ(ticks_of(CUE_EDGE), (std::vector<int>{12, 62, 112}));
+    EXPECT_EQ(cue_recorder_ticks(CUE_EDGE), (std::vector<int>{12, 62, 112}));
 }
 
 TEST_F(TickTest, FunModePraiseKeyShowsOnceWhileHeld) {
@@ -284,7 +268,7 @@ TEST_F(TickTest, FunModePraiseKeyShowsOnceWhileHeld) {
     in.fun_mode = 1;
     in.praise_keys = 1u << 4; // the key 5
     for (int t = 0; t < 10; ++t) tick_run(controls, in);
-    EXPECT_EQ(ticks_of(static_cast<Cue>(CUE_COMBO_VOICE_0 + 4)), std::vector<int>{1});
+    EXPECT_EQ(cue_recorder_ticks(static_cast<Cue>(CUE_COMBO_VOICE_0 + 4)), std::vector<int>{1});
     EXPECT_EQ(praise_level, 4);
     EXPECT_EQ(player.score, 0);
     in.praise_keys = 0;
@@ -335,8 +319,6 @@ bool same(const Snapshot& a, const Snapshot& b) {
            a.hurry_clock == b.hurry_clock && a.hud_clock == b.hud_clock && a.fall_clock == b.fall_clock;
 }
 
-int ignore_cue(Cue) { return 0; }
-
 } // namespace
 
 // A long bot game is recorded, then played back from a fresh setup with other eye candy and no sound:
@@ -347,7 +329,7 @@ TEST(Determinism, RecordedGamePlaysBackIdentically) {
         int rejump;
     };
     for (const Case& c : {Case{32, 0}, Case{13, 1}, Case{67, 0}}) {
-        cue_hooks = {audible, hear, nullptr};
+        cue_recorder_start();
         script_begin_recording(c.seed, c.rejump);
         ScriptBot bot{c.seed * 77};
         Controls controls{};
@@ -360,7 +342,7 @@ TEST(Determinism, RecordedGamePlaysBackIdentically) {
         ASSERT_GT(player.floor, 20);
         Replay* saved = script_copy_replay(*current_replay, replay_cursor + 2);
 
-        cue_hooks = {ignore_cue, nullptr, nullptr};
+        cue_recorder_audible = 0;
         std::srand(12345);
         script_begin_playback(saved);
         Controls viewer{};
@@ -376,16 +358,12 @@ TEST(Determinism, RecordedGamePlaysBackIdentically) {
         replay_free(current_replay);
         current_replay = nullptr;
     }
-    cue_hooks = CueHooks{};
+    cue_recorder_stop();
 }
 
 namespace {
 
 using Golden = ScriptGolden;
-
-std::string golden_path(const char* name) {
-    return std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name;
-}
 
 void write_golden(const std::string& path, const Golden& g) {
     std::ofstream out(path);
@@ -414,8 +392,8 @@ const struct {
 // purpose (KRESTAL_WRITE_GOLDEN=1 rewrites the files from the bot).
 TEST(Golden, ReplaysReachTheirRecordedResults) {
     for (const auto& game : GOLDEN_GAMES) {
-        std::string path = golden_path(game.file);
-        if (std::getenv("KRESTAL_WRITE_GOLDEN")) {
+        std::string path = golden_replay_path(game.file);
+        if (golden_rewrite_requested()) {
             Golden g = record_golden(game.srand_seed, game.rejump);
             // The death tick as the playback sees it.
             script_begin_playback(script_golden_replay(g));

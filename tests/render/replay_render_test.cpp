@@ -16,6 +16,7 @@
 #include "replay/replay_file.h"
 #include "shell/gamedata.h"
 #include "shell/log.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         ASSERT_EQ(chdir(KRESTAL_GAME_DIR), 0);
         const char* problem = nullptr;
         ASSERT_TRUE(replay_render_open(nullptr, &problem)) << problem;
-        golden = replay_load(KRESTAL_SOURCE_DIR "/tests/replays/golden_game.krp");
+        golden = replay_load(golden_replay_path("golden_game.krp").c_str());
         ASSERT_NE(golden, nullptr);
     }
     static void TearDownTestSuite()

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/core_script.h"
 #include "core/scoring.h"
 #include "persist/bytes.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -275,7 +275,7 @@ constexpr int32_t GOLDEN_FLOOR = 12;
 constexpr int32_t GOLDEN_COMBO = 5;
 constexpr uint32_t GOLDEN_CHECKSUM = 4281148746u;
 
-std::string golden_path() { return std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/golden_game.krp"; }
+std::string golden_path() { return golden_replay_path("golden_game.krp"); }
 
 void write_golden()
 {
@@ -294,7 +294,7 @@ void write_golden()
 
 TEST_F(ReplayFileTest, GoldenFileKeepsItsBytesAndItsGame)
 {
-    if (std::getenv("KRESTAL_WRITE_GOLDEN"))
+    if (golden_rewrite_requested())
         write_golden();
     const Bytes golden = raw_bytes(golden_path());
     Replay* r = replay_load(golden_path().c_str());

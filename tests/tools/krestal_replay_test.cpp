@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "replay/replay_check.h"
 #include "replay/replay_file.h"
 #include "shell/log.h"
+#include "support/forged_replay.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -42,6 +45,16 @@ ToolRun run_tool(const std::string& args)
     return r;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> listing(const char* folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 int count_lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
 class KrestalReplayTest : public TempDirTest {
@@ -57,7 +70,7 @@ protected:
     {
         TempDirTest::SetUp();
         for (const char* name : GOLDENS) {
-            const Bytes b = raw_bytes(std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name);
+            const Bytes b = raw_bytes(golden_replay_path(name));
             ASSERT_FALSE(b.empty()) << name;
             write_bytes(name, b);
             Bytes damaged = b;
@@ -65,22 +78,17 @@ protected:
             write_bytes(std::string("damaged_") + name, damaged);
         }
         ASSERT_EQ(mkdir("folder.krp", 0755), 0);
-        resealed("no_end.krp", [](Replay& r) { r.steps[r.step_count - 1].state = 0; });
-        resealed("bragging.krp", [](Replay& r) { r.score += 100; });
+        // The golden game changed and given a fitting checksum, as a cheat would.
+        const Bytes golden = raw_bytes("golden_game.krp");
+        write_bytes("no_end.krp", forged(golden, [](Bytes& f) {
+                        forged_set_state(f, forged_get(f, REPLAY_AT_STEP_COUNT) - 1, 0);
+                    }));
+        write_bytes("bragging.krp", forged(golden, [](Bytes& f) {
+                        forged_set(f, REPLAY_AT_SCORE, forged_get(f, REPLAY_AT_SCORE) + 100);
+                    }));
     }
 
     using Bytes = std::vector<unsigned char>;
-
-    // The golden game changed and given a fitting checksum, as a cheat would.
-    static void resealed(const char* path, void (*change)(Replay&))
-    {
-        Replay* r = replay_load("golden_game.krp");
-        ASSERT_NE(r, nullptr);
-        change(*r);
-        r->checksum = replay_checksum(r);
-        write_bytes(path, replay_encode(r));
-        replay_free(r);
-    }
 };
 
 TEST_F(KrestalReplayTest, VerifyExitsByTheWorstFileAndSaysOneLineForEach)
@@ -225,27 +233,29 @@ TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
     struct Case {
         const char* args;
         int code;
-        const char* output;
+        const char* says; // in the output
     };
     const Case cases[] = {
-        {"render damaged_golden_game.krp -o a.gif", 2, "a.gif"},
-        {"render folder.krp -o b.gif", 2, "b.gif"},
-        {"render golden_game.krp -o no_such_dir/c.gif", 1, "no_such_dir/c.gif"},
-        {"render golden_game.krp -o d.gif --from-floor 13", 1, "d.gif"},
-        {"render golden_game.krp -o e.gif --character nobody", 1, "e.gif"},
-        {"render golden_game.krp -o f.gif --game-dir folder.krp", 1, "f.gif"},
-        {"render golden_game.krp -o g.gif --fps 7", 2, "g.gif"},
-        {"render golden_game.krp -o h.gif --scale 9", 2, "h.gif"},
-        {"render golden_game.krp", 2, ""},
+        {"render damaged_golden_game.krp -o a.gif", 2, "damaged_golden_game.krp: unreadable"},
+        {"render folder.krp -o b.gif", 2, "folder.krp: unreadable"},
+        {"render golden_game.krp -o no_such_dir/c.gif", 1, "no_such_dir/c.gif: No such file or directory"},
+        {"render golden_game.krp -o d.gif --from-floor 13", 1, "d.gif: the character never reaches that floor"},
+        {"render golden_game.krp -o e.gif --character nobody", 1, "no usable character of that name"},
+        {"render golden_game.krp -o f.gif --game-dir folder.krp", 1, "data/data.dat cannot be loaded"},
+        {"render golden_game.krp -o g.gif --fps 7", 2, "--fps: missing or unusable value"},
+        {"render golden_game.krp -o h.gif --scale 9", 2, "--scale: missing or unusable value"},
+        // No picture without a name for it: refused with the usage, before anything is read or drawn.
+        {"render golden_game.krp", 2, "usage: krestal-replay"},
+        {"render golden_game.krp -o ''", 2, "-o: missing or unusable value"},
     };
     ASSERT_EQ(symlink("target.txt", "i.gif.part"), 0); // a link planted where the part file goes
     write_text("target.txt", "kept");
+    const std::vector<std::string> before = listing(".");
     for (const Case& c : cases) {
         const ToolRun r = run_tool(c.args);
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
-        struct stat st;
-        EXPECT_NE(stat(c.output, &st), 0) << c.args;
-        EXPECT_NE(stat((std::string(c.output) + ".part").c_str(), &st), 0) << c.args;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(listing("."), before) << c.args << ": a file or folder was left behind";
     }
     EXPECT_EQ(run_tool("render golden_game.krp -o i.gif").code, 1);
     EXPECT_EQ(raw_bytes("target.txt"), Bytes({'k', 'e', 'p', 't'}));
