@@ -170,7 +170,7 @@ TEST_F(SoundFileTest, MidiTracksMustBeThere)
 {
     const Bytes two = midi(1, 2, 4, 4), one = midi(0, 1, 4, 4);
     const Bytes head = Bytes(two.begin(), two.begin() + 14), track = Bytes(two.begin() + 14, two.begin() + 26);
-    Bytes long_header = join({Bytes(two.begin(), two.begin() + 14), Bytes{0, 0}, join({track, track})});
+    Bytes long_header = join({head, Bytes{0, 0}, track, track});
     put_le(long_header, 4, 8u << 24, 4); // big-endian 8
     struct Case {
         const char* what;
