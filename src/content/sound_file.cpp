@@ -81,7 +81,7 @@ bool data_fits(const WavFormat& f, uint32_t len)
 
 // Every chunk lies inside the file, the format comes before the one data chunk, and the data holds
 // whole frames, at least one. Allegro skips a chunk by its length without the pad byte and stops
-// at the data, so an odd chunk before the data would part its walk from the file's; after the
+// at the data, so an odd chunk before the data would lead its walk away from the file's; after the
 // data, chunks only have to be there.
 bool wav_fits(const Bytes& b)
 {

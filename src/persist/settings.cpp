@@ -81,12 +81,12 @@ bool read_name(PACKFILE* file)
     return got == LAST_REPLAY_NAME_SIZE;
 }
 
-void log_fallback(const char* part)
+void log_fallback(const char* section)
 {
-    write_log(" *** %s damaged, defaults taken", part);
+    write_log(" *** %s damaged, defaults taken", section);
 }
 
-// Each part that is damaged or cut short falls back to its defaults alone, with a log line.
+// Each section that is damaged or cut short falls back to its defaults alone, with a log line.
 void read_file(PACKFILE* file)
 {
     if (!options_read(&options, file))

@@ -21,10 +21,10 @@ void put_le(Bytes& b, size_t at, uint32_t v, int n)
 }
 
 // Bytes joined end to end.
-Bytes join(std::initializer_list<Bytes> parts)
+Bytes join(std::initializer_list<Bytes> pieces)
 {
     Bytes b;
-    for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+    for (const Bytes& p : pieces) b.insert(b.end(), p.begin(), p.end());
     return b;
 }
 

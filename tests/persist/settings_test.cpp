@@ -78,23 +78,23 @@ Snapshot default_snapshot()
     return s;
 }
 
-// The parts of tower.cfg that fall back alone, as bits, and the names the log gives them.
-enum Part { OPTIONS = 1, SCORES = 2, FLOORS = 4, COMBOS = 8, CONTROLS = 16, NAME = 32 };
-const char* const PART_NAMES[] = {"options", "score table", "floor table", "combo table", "controls", "replay name"};
+// The sections of tower.cfg that fall back alone, as bits, and the names the log gives them.
+enum Section { OPTIONS = 1, SCORES = 2, FLOORS = 4, COMBOS = 8, CONTROLS = 16, NAME = 32 };
+const char* const SECTION_NAMES[] = {"options", "score table", "floor table", "combo table", "controls", "replay name"};
 
-// Every part in `parts` holds its defaults, every other one what `good` holds.
-void expect_parts(const Snapshot& got, const Snapshot& good, int parts)
+// Every section in `sections` holds its defaults, every other one what `good` holds.
+void expect_sections(const Snapshot& got, const Snapshot& good, int sections)
 {
     const Snapshot defaults = default_snapshot();
-    const Snapshot& want_options = (parts & OPTIONS) ? defaults : good;
+    const Snapshot& want_options = (sections & OPTIONS) ? defaults : good;
     EXPECT_TRUE(same(&got.options, &want_options.options, sizeof got.options));
     for (int t = 0; t < 3; t++) {
-        const Snapshot& want = (parts & (SCORES << t)) ? defaults : good;
+        const Snapshot& want = (sections & (SCORES << t)) ? defaults : good;
         EXPECT_TRUE(same(&got.tables[t], &want.tables[t], sizeof got.tables[t])) << "table " << t;
     }
-    const Snapshot& want_controls = (parts & CONTROLS) ? defaults : good;
+    const Snapshot& want_controls = (sections & CONTROLS) ? defaults : good;
     EXPECT_TRUE(same(&got.controls, &want_controls.controls, sizeof got.controls));
-    EXPECT_STREQ(got.name, (parts & NAME) ? "" : good.name);
+    EXPECT_STREQ(got.name, (sections & NAME) ? "" : good.name);
 }
 } // namespace
 
@@ -281,11 +281,11 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
             std::strcpy(want.options.character, c.character);
         if (c.sort_key)
             want.options.replay_sort_key = c.sort_key;
-        expect_parts(snapshot(), want, c.defaults);
+        expect_sections(snapshot(), want, c.defaults);
         EXPECT_EQ(browser_sort_key, (c.defaults & OPTIONS) ? 1 : want.options.replay_sort_key);
         const std::string log = read_text("log.txt");
-        for (int p = 0; p < int(std::size(PART_NAMES)); p++) {
-            const std::string line = std::string(" *** ") + PART_NAMES[p] + " damaged, defaults taken\n";
+        for (int p = 0; p < int(std::size(SECTION_NAMES)); p++) {
+            const std::string line = std::string(" *** ") + SECTION_NAMES[p] + " damaged, defaults taken\n";
             EXPECT_EQ(log.find(line) != std::string::npos, (c.defaults & (1 << p)) != 0) << line;
         }
         EXPECT_EQ(log.find("Resetting to default config"), std::string::npos);
@@ -337,7 +337,7 @@ TEST_F(SettingsFileTest, MissingOrForeignFileGivesDefaults)
         change_everything();
         std::remove("log.txt");
         ASSERT_EQ(settings_load(), 1);
-        expect_parts(snapshot(), saved, OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME);
+        expect_sections(snapshot(), saved, OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME);
         EXPECT_EQ(browser_sort_key, 1);
         EXPECT_NE(read_text("log.txt").find("Resetting to default config\n"), std::string::npos);
     }
