@@ -7,6 +7,8 @@
 #include "content/sound_bank.h"
 #include "persist/options.h"
 
+CuePlayer sound_cues_player = {play_sample, stop_sample};
+
 namespace {
 
 struct CharacterCue {
@@ -36,12 +38,12 @@ int cue_audible(Cue cue) { return sound_cues_sample(cue) && options.sound_volume
 
 void cue_play(Cue cue, int frequency, int pan)
 {
-    if (SAMPLE* s = sound_cues_sample(cue)) play_sample(s, options.sound_volume, pan, frequency, 0);
+    if (SAMPLE* s = sound_cues_sample(cue)) sound_cues_player.play(s, options.sound_volume, pan, frequency, 0);
 }
 
 void cue_stop(Cue cue)
 {
-    if (SAMPLE* s = sound_cues_sample(cue)) stop_sample(s);
+    if (SAMPLE* s = sound_cues_sample(cue)) sound_cues_player.stop(s);
 }
 
 } // namespace

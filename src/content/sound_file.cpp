@@ -14,8 +14,11 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 constexpr size_t RIFF_HEADER = 12, CHUNK_HEADER = 8, FMT_BYTES = 16;
-constexpr size_t VOC_BLOCK = 0x1A;  // first block after the 26-byte header
-constexpr int MIDI_TRACKS_MAX = 32; // Allegro's track table
+constexpr size_t VOC_FIRST_BLOCK = 0x1A; // Allegro reads the first block here, whatever the header's offset says
+constexpr size_t VOC_BLOCK_HEADER = 4;   // type, then a 3-byte length
+constexpr size_t VOC_TYPE_9_HEAD = 12;   // rate, bits, channels, codec and 4 reserved bytes before the samples
+constexpr size_t MIDI_HEADER = 14;       // "MThd", its length (6) and format, track count and division
+constexpr int MIDI_TRACKS_MAX = 32;      // Allegro's track table
 
 uint32_t le(const Bytes& b, size_t at, int bytes)
 {
@@ -37,6 +40,25 @@ bool tag(const Bytes& b, size_t at, const char* text)
     return b.size() >= at + n && std::memcmp(&b[at], text, n) == 0;
 }
 
+// How a file's chunks are laid out: RIFF lengths are little-endian and odd data is followed by a
+// pad byte; MIDI lengths are big-endian and unpadded.
+enum class Chunks { RIFF, MIDI };
+
+// Calls visit(header, body, length) for each chunk from `at` on, stopping when fewer bytes than a
+// header are left; false when a length runs past the end of the file or `visit` refuses. The pad
+// byte of the last chunk may be missing: nothing follows that it could shift.
+template <class Visit>
+bool chunks_fit(const Bytes& b, size_t at, Chunks layout, Visit visit)
+{
+    while (at + CHUNK_HEADER <= b.size()) {
+        uint32_t len = layout == Chunks::RIFF ? le(b, at + 4, 4) : be(b, at + 4, 4);
+        size_t body = at + CHUNK_HEADER;
+        if (len > b.size() - body || !visit(at, body, len)) return false;
+        at = body + len + (layout == Chunks::RIFF ? len % 2 : 0);
+    }
+    return true;
+}
+
 struct WavFormat {
     bool seen = false;
     uint32_t channels = 0, bits = 0;
@@ -49,42 +71,75 @@ bool fmt_fits(const Bytes& b, size_t at, uint32_t len, WavFormat& f)
     return (f.channels == 1 || f.channels == 2) && (f.bits == 8 || f.bits == 16);
 }
 
-// Every chunk lies inside the file (so this walk and Allegro's see the same chunks), the format
-// comes before the one data chunk, and the data holds whole frames, at least one.
+// Allegro reads 8-bit data by the chunk's byte count into whole frames: a stray byte would land
+// past the sample.
+bool data_fits(const WavFormat& f, uint32_t len)
+{
+    uint32_t frame = f.channels * f.bits / 8;
+    return f.seen && len >= frame && len % frame == 0;
+}
+
+// Every chunk lies inside the file, the format comes before the one data chunk, and the data holds
+// whole frames, at least one. Allegro skips a chunk by its length without the pad byte and stops
+// at the data, so an odd chunk before the data would lead its walk away from the file's; after the
+// data, chunks only have to be there.
 bool wav_fits(const Bytes& b)
 {
     if (!tag(b, 0, "RIFF") || !tag(b, 8, "WAVE")) return false;
     WavFormat f;
     bool data = false;
-    for (size_t at = RIFF_HEADER; b.size() - at >= CHUNK_HEADER;) {
-        uint32_t len = le(b, at + 4, 4);
-        size_t body = at + CHUNK_HEADER;
-        if (len > b.size() - body) return false;
-        if (tag(b, at, "fmt ") && !fmt_fits(b, body, len, f)) return false;
+    bool fits = chunks_fit(b, RIFF_HEADER, Chunks::RIFF, [&](size_t at, size_t body, uint32_t len) {
         if (tag(b, at, "data")) {
-            // Allegro reads 8-bit data by the chunk's byte count into whole frames: a stray byte
-            // would land past the sample.
-            uint32_t frame = f.channels * f.bits / 8;
-            if (data || !f.seen || len < frame || len % frame != 0) return false;
+            if (data) return false;
             data = true;
+            return data_fits(f, len);
         }
-        at = body + len;
-    }
-    return data;
+        if (data) return true;
+        return len % 2 == 0 && (!tag(b, at, "fmt ") || fmt_fits(b, body, len, f));
+    });
+    return fits && data;
 }
 
-// One sound block of type 1 (8-bit) or 9 (8 or 16 bits, mono), its data inside the file.
+// Blocks from the first up to the terminator (type 0, no length) or the end of the file, each inside it.
+bool voc_blocks_fit(const Bytes& b)
+{
+    for (size_t at = VOC_FIRST_BLOCK; at + VOC_BLOCK_HEADER <= b.size() && b[at] != 0;) {
+        uint32_t len = le(b, at + 1, 3);
+        if (len > b.size() - at - VOC_BLOCK_HEADER) return false;
+        at += VOC_BLOCK_HEADER + len;
+    }
+    return true;
+}
+
+// The codec a type 9 block names for each sample size Allegro plays.
+struct VocPcm {
+    uint32_t bits, codec;
+};
+const VocPcm VOC_PCM[] = {{8, 0x0000}, {16, 0x0004}};
+
+// Allegro takes the first block only: type 1 (rate and codec bytes, then 8-bit samples) or type 9
+// (twelve bytes of format, then mono samples). It never reads the codec, so compressed data would
+// load as noise.
+bool voc_sound_fits(const Bytes& b)
+{
+    uint32_t type = b[VOC_FIRST_BLOCK], len = le(b, VOC_FIRST_BLOCK + 1, 3);
+    size_t body = VOC_FIRST_BLOCK + VOC_BLOCK_HEADER;
+    if (type == 1) return len > 2 && b[body + 1] == 0;
+    if (type != 9 || len <= VOC_TYPE_9_HEAD) return false;
+    uint32_t bits = b[body + 4], channels = b[body + 5], codec = le(b, body + 6, 2);
+    for (const VocPcm& p : VOC_PCM)
+        if (p.bits == bits && p.codec == codec) return channels == 1 && (len - VOC_TYPE_9_HEAD) % (bits / 8) == 0;
+    return false;
+}
+
+// The header names its size and a check word (the version's complement plus 0x1234); Allegro knows
+// two versions and reads the first block right after a header of the usual size.
 bool voc_fits(const Bytes& b)
 {
-    if (!tag(b, 0, "Creative Voice File") || b.size() < VOC_BLOCK + 4) return false;
-    uint32_t version = le(b, 0x16, 2), check = le(b, 0x18, 2), type = b[VOC_BLOCK];
-    if ((version != 0x010A && version != 0x0114) || (check != 0x1129 && check != 0x111F)) return false;
-    uint32_t len = le(b, VOC_BLOCK + 1, 3);
-    if (len > b.size() - (VOC_BLOCK + 4)) return false;
-    if (type == 1) return len > 2;
-    if (type != 9 || len <= 12) return false;
-    uint32_t bits = b[VOC_BLOCK + 4 + 4], channels = b[VOC_BLOCK + 4 + 5];
-    return (bits == 8 || bits == 16) && channels == 1;
+    if (!tag(b, 0, "Creative Voice File\x1A") || b.size() < VOC_FIRST_BLOCK + VOC_BLOCK_HEADER) return false;
+    uint32_t size = le(b, 0x14, 2), version = le(b, 0x16, 2), check = le(b, 0x18, 2);
+    if (size != VOC_FIRST_BLOCK || (version != 0x010A && version != 0x0114)) return false;
+    return check == ((~version + 0x1234) & 0xFFFF) && voc_blocks_fit(b) && voc_sound_fits(b);
 }
 
 bool has_extension(const char* path, const char* ext)
@@ -104,15 +159,16 @@ int sound_file_fits(const char* path)
 int sound_file_midi_fits(const char* path)
 {
     Bytes b = file_read_all(path, SOUND_FILE_BYTES_MAX);
-    if (!tag(b, 0, "MThd") || b.size() < 14 || be(b, 4, 4) != 6) return 0;
+    // Allegro reads six header bytes whatever the header's length says.
+    if (!tag(b, 0, "MThd") || b.size() < MIDI_HEADER || be(b, 4, 4) != 6) return 0;
     uint32_t type = be(b, 8, 2), tracks = be(b, 10, 2);
     if (type > 1 || tracks < 1 || tracks > MIDI_TRACKS_MAX) return 0;
-    size_t at = 14;
-    for (uint32_t t = 0; t < tracks; ++t) {
-        if (!tag(b, at, "MTrk") || b.size() - at < 8) return 0;
-        uint32_t len = be(b, at + 4, 4);
-        if (len > b.size() - at - 8) return 0;
-        at += 8 + len;
-    }
-    return 1;
+    // Allegro reads the counted tracks back to back; chunks after them are skipped.
+    uint32_t seen = 0;
+    bool fits = chunks_fit(b, MIDI_HEADER, Chunks::MIDI, [&](size_t at, size_t, uint32_t) {
+        if (seen == tracks) return true;
+        ++seen;
+        return tag(b, at, "MTrk");
+    });
+    return fits && seen == tracks;
 }

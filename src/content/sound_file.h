@@ -4,9 +4,9 @@
 
 constexpr long SOUND_FILE_BYTES_MAX = 128L << 20; // a sound or music file as stored
 
-// 1 when `path` is an ordinary WAV (PCM, mono or stereo, 8 or 16 bits) or VOC (one sound block)
-// file, by its extension, whose data is all there; 0 otherwise.
+// 1 when `path` is an ordinary WAV (PCM, mono or stereo, 8 or 16 bits) or VOC (PCM sound in its
+// first block) file, by its extension, whose chunks or blocks all lie inside it; 0 otherwise.
 int sound_file_fits(const char* path);
 // 1 when `path` is an ordinary standard MIDI file (type 0 or 1, 1 to 32 tracks) whose tracks
-// are all there; 0 otherwise.
+// come first and whose chunks all lie inside it; 0 otherwise.
 int sound_file_midi_fits(const char* path);

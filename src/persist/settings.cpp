@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "persist/bytes.h"
@@ -24,6 +25,7 @@ static_assert(CONTROLS_SIZE == sizeof(Controls), "every field of Controls is sto
 std::string settings_path = DEFAULT_PATH;
 
 HighscoreTable** const TABLES[] = {&score_table, &floor_table, &combo_table};
+const char* const TABLE_NAMES[] = {"score table", "floor table", "combo table"};
 
 void reset_table(HighscoreTable* table)
 {
@@ -60,30 +62,44 @@ void decode_controls(Controls& c, const unsigned char* in)
 }
 
 // Reads into a record's stored bytes; whatever a short file does not supply stays as it was.
-void read_controls(PACKFILE* file)
+// False when the file was cut short.
+bool read_controls(PACKFILE* file)
 {
     unsigned char stored[CONTROLS_SIZE];
     encode_controls(player_controls, stored);
-    pack_fread(stored, CONTROLS_SIZE, file);
+    const long got = pack_fread(stored, CONTROLS_SIZE, file);
     decode_controls(player_controls, stored);
     // A code outside the key array would index past it when polled.
     controls_sanitize(&player_controls);
+    return got == CONTROLS_SIZE;
 }
 
-void read_name(PACKFILE* file)
+bool read_name(PACKFILE* file)
 {
-    pack_fread(last_replay_name, LAST_REPLAY_NAME_SIZE, file);
+    const long got = pack_fread(last_replay_name, LAST_REPLAY_NAME_SIZE, file);
     last_replay_name[LAST_REPLAY_NAME_SIZE - 1] = 0;
+    return got == LAST_REPLAY_NAME_SIZE;
 }
 
+void log_fallback(const char* section)
+{
+    write_log(" *** %s damaged, defaults taken", section);
+}
+
+// Each section that is damaged or cut short falls back to its defaults alone, with a log line.
 void read_file(PACKFILE* file)
 {
-    options_read(&options, file);
-    for (HighscoreTable** table : TABLES)
-        if (!highscore_table_read(*table, file))
-            reset_table(*table);
-    read_controls(file);
-    read_name(file);
+    if (!options_read(&options, file))
+        log_fallback("options");
+    for (size_t t = 0; t < std::size(TABLES); t++)
+        if (!highscore_table_read(*TABLES[t], file)) {
+            reset_table(*TABLES[t]);
+            log_fallback(TABLE_NAMES[t]);
+        }
+    if (!read_controls(file))
+        log_fallback("controls");
+    if (!read_name(file))
+        log_fallback("replay name");
 }
 
 // Everything that goes into the file, in order.
@@ -153,6 +169,7 @@ int settings_load()
     write_log("Initiating controls");
     controls_set_defaults(&player_controls);
     options_set_defaults(&options);
+    options.checksum = options_checksum(&options);
     std::memset(last_replay_name, 0, sizeof last_replay_name);
     write_log("Loading config file");
     packfile_password(nullptr);
@@ -160,7 +177,6 @@ int settings_load()
     if (!file) {
         write_log(" *** failed");
         write_log("Resetting to default config");
-        options_set_defaults(&options);
         browser_sort_key = options.replay_sort_key;
         return 1;
     }

@@ -33,6 +33,7 @@ e2e_wait_menu
 e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "damaged tower.cfg: exit code $GAME_RC"
+e2e_log | grep -qxF "Resetting to default config" || e2e_fail "damaged tower.cfg: no fallback in the log"
 
 # No characters: start-up stops with its message.
 rm -rf "$game/characters"/*

@@ -34,6 +34,9 @@ constexpr Press RIGHT{0, INPUT_RIGHT, false};
 constexpr Press ESC_ENTER{0, INPUT_ENTER, true};
 constexpr Press UP_DOWN{0, INPUT_UP | INPUT_DOWN, false};
 
+// Codes no menu item gives: beside the named ones, between them and past them.
+constexpr int UNUSED_CODES[] = {99, 102, 106, 125};
+
 class MenuTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -190,7 +193,7 @@ TEST(MenuEdit, CodesEditValueRecordsWithinTheirLimits)
         EXPECT_TRUE(std::equal(record.begin() + 1, record.end(), c.before.begin() + 1)); // limits untouched
     }
     int32_t untouched = 7;
-    for (int code : {MC_NONE, MC_SUBMENU, MC_START, MC_CAPTURE_KEY, MC_BACK, 99})
+    for (int code : {MC_NONE, MC_SUBMENU, MC_START, MC_CAPTURE_KEY, MC_BACK, UNUSED_CODES[0]})
         EXPECT_EQ(menu_edit_value(code, &untouched), 0) << code;
     EXPECT_EQ(untouched, 7);
     EXPECT_EQ(menu_edit_value(MC_SLIDER_UP, nullptr), 1); // an item without a value changes nothing
@@ -198,9 +201,13 @@ TEST(MenuEdit, CodesEditValueRecordsWithinTheirLimits)
 
 TEST(MenuEdit, CallerCodesEndTheRun)
 {
-    for (int code : {101, 104, 105, 107, 108, 122, 123, 124}) EXPECT_TRUE(menu_code_for_caller(code)) << code;
-    for (int code : {0, 103, 109, 110, 111, 112, 113, 114, 118, 119, 120, 121, 102, 106, 125})
+    for (int code : {MC_START, MC_INSTRUCTIONS, MC_RETURN_105, MC_EXIT, MC_BACK, MC_LOAD_REPLAY, MC_SAVE_REPLAY,
+                     MC_WATCH_REPLAY})
+        EXPECT_TRUE(menu_code_for_caller(code)) << code;
+    for (int code : {MC_NONE, MC_SUBMENU, MC_SLIDER_UP, MC_SLIDER_DOWN, MC_DEC, MC_CHOICE_NEXT, MC_TOGGLE,
+                     MC_CAPTURE_KEY, MC_DEC_FLOOR, MC_INC_FLOOR, MC_DEC_CHARACTER, MC_INC_CHARACTER})
         EXPECT_FALSE(menu_code_for_caller(code)) << code;
+    for (int code : UNUSED_CODES) EXPECT_FALSE(menu_code_for_caller(code)) << code;
 }
 
 TEST(MenuText, ItemsShowTheirValues)
@@ -215,15 +222,15 @@ TEST(MenuText, ItemsShowTheirValues)
         const char* text;
     };
     const Case cases[] = {
-        {{"Sound", 0, 110, 109, MI_SLIDER, &slider}, "Sound:}}}}}}{{{{"},
-        {{"Music", 0, 110, 109, MI_SLIDER | MI_CURSOR, &full}, "Music:}}}}}}}}}}"},
-        {{"Eye Candy", 0, 112, 111, MI_CHOICE, &choice}, "Eye Candy: None"},
-        {{"Fullscreen", 113, 0, 0, MI_YESNO, &yes}, "Fullscreen: YES"},
-        {{"ReJump", 113, 0, 0, MI_YESNO, &no}, "ReJump: NO"},
-        {{"LEFT", 114, 0, 0, MI_KEY, &left}, "LEFT: (Left)"},
-        {{"Start floor", 0, 118, 119, MI_ICONS, &range}, "Start floor:"},
-        {{"Character", 0, 120, 121, MI_PREVIEW, &range}, "Character:"},
-        {{"Back", 108, 0, 0, MI_END, nullptr}, "Back"},
+        {{"Sound", MC_NONE, MC_SLIDER_DOWN, MC_SLIDER_UP, MI_SLIDER, &slider}, "Sound:}}}}}}{{{{"},
+        {{"Music", MC_NONE, MC_SLIDER_DOWN, MC_SLIDER_UP, MI_SLIDER | MI_CURSOR, &full}, "Music:}}}}}}}}}}"},
+        {{"Eye Candy", MC_NONE, MC_CHOICE_NEXT, MC_DEC, MI_CHOICE, &choice}, "Eye Candy: None"},
+        {{"Fullscreen", MC_TOGGLE, MC_NONE, MC_NONE, MI_YESNO, &yes}, "Fullscreen: YES"},
+        {{"ReJump", MC_TOGGLE, MC_NONE, MC_NONE, MI_YESNO, &no}, "ReJump: NO"},
+        {{"LEFT", MC_CAPTURE_KEY, MC_NONE, MC_NONE, MI_KEY, &left}, "LEFT: (Left)"},
+        {{"Start floor", MC_NONE, MC_DEC_FLOOR, MC_INC_FLOOR, MI_ICONS, &range}, "Start floor:"},
+        {{"Character", MC_NONE, MC_DEC_CHARACTER, MC_INC_CHARACTER, MI_PREVIEW, &range}, "Character:"},
+        {{"Back", MC_BACK, MC_NONE, MC_NONE, MI_END, nullptr}, "Back"},
     };
     char text[MENU_TEXT_SIZE];
     for (const Case& c : cases) {
@@ -235,7 +242,7 @@ TEST(MenuText, ItemsShowTheirValues)
 TEST(MenuText, KeyCodesWithoutANameShowUndefined)
 {
     for (int32_t code : {0, -1, 97, 114, 127, 200, -2147483647 - 1}) {
-        MenuItem item{"JUMP", 114, 0, 0, MI_KEY, &code};
+        MenuItem item{"JUMP", MC_CAPTURE_KEY, MC_NONE, MC_NONE, MI_KEY, &code};
         char text[MENU_TEXT_SIZE];
         menu_item_text(&item, text);
         EXPECT_STREQ(text, "JUMP: (undefined)") << code;
@@ -285,9 +292,9 @@ TEST_F(MenuTest, DrawingPutsTheCursorLeftOfItsItemAndThePreviewPaletteInFront)
     for (int i = 0; i < PAL_SIZE; ++i) preview.palette[i] = RGB{static_cast<unsigned char>(i % 64), 5, 9, 0};
     MenuRange range{0, 0};
     MenuItem items[] = {
-        {"Character", 0, 120, 121, MI_PREVIEW, &preview},
-        {"Start floor", 0, 118, 119, MI_ICONS, &range},
-        {"Back", 108, 0, 0, MI_END, nullptr},
+        {"Character", MC_NONE, MC_DEC_CHARACTER, MC_INC_CHARACTER, MI_PREVIEW, &preview},
+        {"Start floor", MC_NONE, MC_DEC_FLOOR, MC_INC_FLOOR, MI_ICONS, &range},
+        {"Back", MC_BACK, MC_NONE, MC_NONE, MI_END, nullptr},
     };
     menu_reset(items, &menu, 2);
     clear_bitmap(target);

@@ -65,6 +65,37 @@ HighscoreTable default_table()
 }
 
 bool same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+// What the game holds when nothing could be read: every record at its defaults, no replay name.
+Snapshot default_snapshot()
+{
+    Snapshot s{};
+    options_set_defaults(&s.options);
+    s.options.checksum = options_checksum(&s.options);
+    for (HighscoreTable& t : s.tables)
+        t = default_table();
+    controls_set_defaults(&s.controls);
+    return s;
+}
+
+// The sections of tower.cfg that fall back alone, as bits, and the names the log gives them.
+enum Section { OPTIONS = 1, SCORES = 2, FLOORS = 4, COMBOS = 8, CONTROLS = 16, NAME = 32 };
+const char* const SECTION_NAMES[] = {"options", "score table", "floor table", "combo table", "controls", "replay name"};
+
+// Every section in `sections` holds its defaults, every other one what `good` holds.
+void expect_sections(const Snapshot& got, const Snapshot& good, int sections)
+{
+    const Snapshot defaults = default_snapshot();
+    const Snapshot& want_options = (sections & OPTIONS) ? defaults : good;
+    EXPECT_TRUE(same(&got.options, &want_options.options, sizeof got.options));
+    for (int t = 0; t < 3; t++) {
+        const Snapshot& want = (sections & (SCORES << t)) ? defaults : good;
+        EXPECT_TRUE(same(&got.tables[t], &want.tables[t], sizeof got.tables[t])) << "table " << t;
+    }
+    const Snapshot& want_controls = (sections & CONTROLS) ? defaults : good;
+    EXPECT_TRUE(same(&got.controls, &want_controls.controls, sizeof got.controls));
+    EXPECT_STREQ(got.name, (sections & NAME) ? "" : good.name);
+}
 } // namespace
 
 class SettingsFileTest : public TempDirTest {
@@ -204,7 +235,6 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
     const Content stored = read_content(path);
     ASSERT_EQ(stored.size(), size_t(SETTINGS_FILE_SIZE));
 
-    enum Part { OPTIONS = 1, SCORES = 2, FLOORS = 4, COMBOS = 8, CONTROLS = 16, NAME = 32 };
     struct Case {
         const char* what;
         std::function<void(Content&)> damage;
@@ -236,34 +266,29 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
         {"cut in the floor table", [](Content& c) { c.resize(300); }, FLOORS | COMBOS | CONTROLS | NAME},
         {"cut in the options", [](Content& c) { c.resize(50); },
          OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME},
+        {"nothing after the packed file's header", [](Content& c) { c.clear(); },
+         OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME},
     };
-    Snapshot defaults;
-    options_set_defaults(&defaults.options);
-    for (HighscoreTable& t : defaults.tables)
-        t = default_table();
-    controls_set_defaults(&defaults.controls);
-
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Content bytes = stored;
         c.damage(bytes);
         write_content(path, bytes);
+        std::remove("log.txt");
         ASSERT_EQ(settings_load(), 1);
-        const Snapshot got = snapshot();
-        const Snapshot& want_options = (c.defaults & OPTIONS) ? defaults : good;
-        EXPECT_EQ(got.options.music_volume, want_options.options.music_volume);
-        EXPECT_EQ(got.options.max_start_floor, want_options.options.max_start_floor);
-        EXPECT_STREQ(got.options.character, c.character ? c.character : want_options.options.character);
-        const int32_t sort_key = c.sort_key ? c.sort_key : want_options.options.replay_sort_key;
-        EXPECT_EQ(got.options.replay_sort_key, sort_key);
-        EXPECT_EQ(browser_sort_key, sort_key);
-        for (int t = 0; t < 3; t++) {
-            const Snapshot& want = (c.defaults & (SCORES << t)) ? defaults : good;
-            EXPECT_TRUE(same(&got.tables[t], &want.tables[t], sizeof got.tables[t])) << "table " << t;
+        Snapshot want = good;
+        if (c.character)
+            std::strcpy(want.options.character, c.character);
+        if (c.sort_key)
+            want.options.replay_sort_key = c.sort_key;
+        expect_sections(snapshot(), want, c.defaults);
+        EXPECT_EQ(browser_sort_key, (c.defaults & OPTIONS) ? 1 : want.options.replay_sort_key);
+        const std::string log = read_text("log.txt");
+        for (int p = 0; p < int(std::size(SECTION_NAMES)); p++) {
+            const std::string line = std::string(" *** ") + SECTION_NAMES[p] + " damaged, defaults taken\n";
+            EXPECT_EQ(log.find(line) != std::string::npos, (c.defaults & (1 << p)) != 0) << line;
         }
-        const Snapshot& want_controls = (c.defaults & CONTROLS) ? defaults : good;
-        EXPECT_TRUE(same(&got.controls, &want_controls.controls, sizeof got.controls));
-        EXPECT_STREQ(got.name, (c.defaults & NAME) ? "" : "Ada");
+        EXPECT_EQ(log.find("Resetting to default config"), std::string::npos);
     }
 }
 
@@ -289,23 +314,33 @@ TEST_F(SettingsFileTest, UnusableStoredValuesAreReplaced)
     EXPECT_EQ(std::strlen(last_replay_name), 63u);
 }
 
+// Whatever stands where tower.cfg should be, the game logs the fallback and starts from the defaults.
 TEST_F(SettingsFileTest, MissingOrForeignFileGivesDefaults)
 {
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+    };
+    const Case cases[] = {
+        {"no file", [] {}},
+        {"a text file, not a packed one", [&] { write_text(path, "[settings]\nmusic=250\n"); }},
+        // A pipe would wait for a writer forever.
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+    };
     change_everything();
-    write_text(path, "[settings]\nmusic=250\n"); // not a packed file
-    ASSERT_EQ(settings_load(), 1);
-    EXPECT_EQ(options.music_volume, 150);
-    EXPECT_STREQ(options.character, DEFAULT_CHARACTER);
-    EXPECT_EQ(browser_sort_key, 1);
-    EXPECT_EQ(last_replay_name[0], 0);
-    EXPECT_EQ(player_controls.key_jump, DEFAULT_KEY_JUMP);
-
-    // A pipe in its place would wait for a writer forever: it is no settings file either.
-    change_everything();
-    ASSERT_EQ(std::remove(path.c_str()), 0);
-    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    ASSERT_EQ(settings_load(), 1);
-    EXPECT_EQ(options.music_volume, 150);
+    ASSERT_EQ(settings_save(), 0);
+    const Snapshot saved = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path.c_str());
+        c.place();
+        change_everything();
+        std::remove("log.txt");
+        ASSERT_EQ(settings_load(), 1);
+        expect_sections(snapshot(), saved, OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME);
+        EXPECT_EQ(browser_sort_key, 1);
+        EXPECT_NE(read_text("log.txt").find("Resetting to default config\n"), std::string::npos);
+    }
     std::remove(path.c_str());
 }
 
