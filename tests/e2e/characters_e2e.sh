@@ -27,13 +27,11 @@ answer_alert() {
 
 e2e_run
 answer_alert mixed
-e2e_wait_log "MAIN MENU LOOP"
-sleep 0.5
+e2e_wait_menu
 log=$(e2e_log)
 printf '%s\n' "$log" | grep -qE '^ [^ ]+: ok$' || e2e_fail "no character loaded"
 printf '%s\n' "$log" | grep -qF ".hidden" && e2e_fail "a hidden folder was scanned"
 printf '%s\n' "$log" | grep -qF " getting palette from <(0) " || e2e_fail "the first character was not selected"
-sleep 0.7
 e2e_leave
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC, expected 0"

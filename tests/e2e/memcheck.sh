@@ -13,55 +13,44 @@ report=$E2E_ARTIFACTS/memcheck.txt
 e2e_start
 cp "$REPLAY" "$E2E_DIR/game/replays/watched.krp"
 
-( cd / && exec valgrind --tool=memcheck --error-exitcode=99 --num-callers=30 --leak-check=full \
-      --show-leak-kinds=definite,possible --errors-for-leak-kinds=definite,possible \
+e2e_input_new
+( cd / && KRESTAL_INPUT_SCRIPT=$E2E_INPUT exec valgrind --tool=memcheck --error-exitcode=99 --num-callers=30 \
+      --leak-check=full --show-leak-kinds=definite,possible --errors-for-leak-kinds=definite,possible \
       --suppressions="$SUPPRESSIONS" --log-file="$report" ${MEMCHECK_OPTIONS:-} "$E2E_DIR/game/krestal" \
       "$E2E_DIR/game/replays/watched.krp" ) &
 GAME_PID=$!
-# Everything is many times slower under memcheck: keys are held for several of its ticks.
-press() { e2e_hold "$1" "${2:-0.8}"; sleep 0.5; }
+# Keys come through the game's input script, held for its own ticks: memcheck's pace changes nothing.
 
 e2e_wait_log " play started"
-sleep 2
-press Right 1.5  # a short fast-forward: the replay must not reach its end before the pause
-press space
+e2e_step "a short fast-forward of the replay, then a pause"
+e2e_script "press Right 30"  # the replay must not reach its end before the pause
+e2e_key space
 e2e_wait_log "  replay paused"
-press space
+e2e_key space
 e2e_wait_log "  replay unpaused"
-# Briefly: an ESC still held when the main screen starts would leave the game there.
-e2e_hold Escape 0.25
+# One tick of ESC: held on, it would be waited out before the main screen.
+e2e_script "press Escape 1"
 e2e_wait_log "  quit from replay"
 e2e_wait_log "MAIN MENU LOOP"
-sleep 4
-press F1
-press Return
+e2e_step "a screenshot and a game"
+e2e_key F1
+e2e_key Return
 e2e_wait_count " play started" 2
-sleep 2
-# A jump from standing and a run each way: never high enough for the tower to start moving, which
-# under memcheck's pace could drop the character before the pause.
-press space
-sleep 2
-press Left 1
-press Right 1
-press p
+# A jump from standing and a run each way: never high enough for the tower to start moving.
+e2e_key space
+e2e_script "wait 50" "press Left 50" "press Right 50"
+e2e_key p
 e2e_wait_log "  game paused"
-press a
+e2e_key a
 e2e_wait_log "  game unpaused"
-press Escape
+e2e_key Escape
 e2e_wait_log "  game paused with esc"
-press Escape
+e2e_key Escape
 e2e_wait_log "  game quit from esc pause"
-sleep 6
-# Out through the main menu (ESC goes to Exit, ESC again takes it), then past the credits.
-for round in 1 2 3 4 5; do
-    e2e_log | grep -qxF "Showing credits" && break
-    press Escape
-    press Escape
-    sleep 2
-done
-e2e_wait_log "Showing credits"
-sleep 2
-press Escape
+e2e_wait_log " freeing custom data"
+# Out through the main menu and past the credits (one tick of ESC cuts them short).
+e2e_leave
+E2E_EXIT_OK=1 e2e_script "press Escape 1"
 e2e_wait_exit
 cat "$report" | grep -E "ERROR SUMMARY|definitely lost|Invalid|uninitialised" | head -20
 [ "$GAME_RC" = 0 ] || { cat "$report"; e2e_fail "exit code $GAME_RC under memcheck (99: memcheck found errors)"; }

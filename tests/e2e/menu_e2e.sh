@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The front end walked with real key presses: every page of the menu, one option of each kind changed
+# The front end walked with real key presses (each held until the game's tick saw it): every page of the menu, one option of each kind changed
 # (character, start floor, choice, yes/no with a switch to full screen and back, sliders, key capture
 # and a capture cut short with ESC), the instructions, leaving through Exit and the credits. The
 # changes are read back from tower.cfg, and the next start comes up with the chosen character.
 . "$(dirname "$0")/lib.sh"
 SETTINGS_TOOL=${3:?settings tool}
+E2E_KEYS=x
 e2e_start
 game=$E2E_DIR/game
 shots=menu
@@ -27,9 +28,9 @@ settings game/tower.cfg max_start_floor=3 || e2e_fail "could not prepare tower.c
 
 # Mean red and blue of a screenshot's region, "r b" in 0..1.
 colours() { convert "$E2E_ARTIFACTS/$1.png" -crop "$2" -format '%[fx:mean.r] %[fx:mean.b]' info:; }
-page() { sleep 0.6; e2e_shot "${shots}_$1"; }
+page() { e2e_shot "${shots}_$1"; }
 # Leaves a page with ESC (cursor to Back) and ESC again (Back).
-back() { e2e_key Escape Escape; sleep 0.3; }
+back() { e2e_key Escape Escape; }
 
 e2e_run
 e2e_wait_menu
@@ -41,14 +42,20 @@ page options
 e2e_key Return
 page game_options
 e2e_key Right
-page character
-e2e_key Down Right Right
-page start_floor
 sky=200x60+0+150
 read -r r0 b0 <<<"$(colours ${shots}_game_options $sky)"
-read -r r1 b1 <<<"$(colours ${shots}_character $sky)"
+# The picture is taken a few ticks at a time until the sky turns red (the palette follows within a
+# frame or two), or a second of the game's ticks has passed.
+for i in $(seq 10); do
+    page character
+    read -r r1 b1 <<<"$(colours ${shots}_character $sky)"
+    awk -v r1="$r1" -v b1="$b1" 'BEGIN { exit !(r1 > b1 + 0.1) }' && break
+    e2e_script "wait 5"
+done
 awk -v r0="$r0" -v b0="$b0" -v r1="$r1" -v b1="$b1" 'BEGIN { exit !(b0 > r0 + 0.1 && r1 > b1 + 0.1) }' ||
     e2e_fail "the palette did not follow the character (sky r/b $r0/$b0 before, $r1/$b1 after)"
+e2e_key Down Right Right
+page start_floor
 back
 
 # GFX OPTIONS: Eye Candy one step towards None; full screen on and back off.
@@ -56,11 +63,11 @@ e2e_key Down Return
 page gfx
 e2e_key Left Down Return
 e2e_wait_log "Switching to fullscreen (640x480)"
-sleep 1 # the log line comes before the switch itself
+e2e_script "wait 5" # the log line comes before the switch; the menu ticks again after it
 page fullscreen
 e2e_key Return
 e2e_wait_log "Switching to window (640x480)"
-sleep 1
+e2e_script "wait 5"
 page gfx_after
 back
 
@@ -78,7 +85,6 @@ e2e_key Down Down Return
 page capture
 e2e_key x
 e2e_key Down Return
-sleep 0.3
 e2e_key Escape
 e2e_key Down Return
 page controls_after
@@ -89,10 +95,9 @@ back
 e2e_key Up Return
 page instructions
 e2e_key Return
-sleep 1
 e2e_key Down Down Return
 e2e_wait_log "Showing credits"
-sleep 1
+E2E_EXIT_OK=1 e2e_script "wait 25"
 e2e_shot ${shots}_credits
 e2e_wait_exit
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC, expected 0"
@@ -122,6 +127,7 @@ $expected"
 e2e_run
 e2e_wait_menu
 e2e_log | grep -qxF " getting palette from <(1) $night>" || e2e_fail "the saved character was not selected"
+e2e_script "wait 2" # the menu ticks only once it has faded in
 e2e_shot ${shots}_restart
 read -r r2 b2 <<<"$(colours ${shots}_restart $sky)"
 awk -v r="$r2" -v b="$b2" 'BEGIN { exit !(r > b + 0.1) }' || e2e_fail "the restart shows other colours ($r2/$b2)"

@@ -28,7 +28,6 @@ e2e_run
 e2e_wait_menu
 e2e_key Return
 e2e_wait_log " play started"
-sleep 0.5
 e2e_key p
 e2e_wait_log "  game paused"
 close_window
@@ -42,7 +41,7 @@ e2e_run
 e2e_wait_menu
 e2e_key Down Down Return
 e2e_wait_log " instructions selected"
-sleep 1
+e2e_script "wait 5" # the instructions page reads keys
 close_window
 clean_exit
 
@@ -50,12 +49,10 @@ SETTINGS_TOOL=${3:?settings tool}
 e2e_run
 e2e_wait_menu
 e2e_key Up Up Return
-sleep 0.5
 e2e_key Up Up Return
-sleep 0.5
 e2e_shot window_controls
 e2e_key Return
-sleep 0.5
+e2e_script "wait 5" # the capture prompt is drawn and waits for a key
 e2e_shot window_capture
 # The capture prompt darkens a band across the middle of the screen.
 band() { convert "$E2E_ARTIFACTS/$1.png" -crop 200x40+0+215 -format '%[fx:mean]' info:; }
