@@ -47,18 +47,18 @@ Work make_work(int count, int min_seconds)
     std::set<std::string> keys;
     int64_t ticks = 0;
     const int copies = count / COPY_EVERY;
-    for (unsigned seed = 100000; int(w.files.size()) < count - copies; seed++) {
-        const Bytes file = board_bot_game(seed);
-        Replay* r = replay_decode(file.data(), file.size());
-        const int64_t fall = playback_fall_tick(*r);
-        // The bot sometimes never falls: such a game is not finished. Shorter games than asked for are left out.
-        if (fall >= 0 && fall >= int64_t(min_seconds) * 50) {
+    for (unsigned seed = 100000; int(w.files.size()) < count - copies;) {
+        int64_t fall = 0;
+        const Bytes file = board_finished_game(seed, &fall);
+        // Shorter games than asked for are left out.
+        if (fall >= int64_t(min_seconds) * 50) {
+            Replay* r = replay_decode(file.data(), file.size());
             w.files.push_back(file);
             w.is_copy.push_back(false);
             keys.insert(entry_game_key(*r));
             ticks += fall;
+            replay_free(r);
         }
-        replay_free(r);
     }
     for (int i = 0; i < copies; i++) {
         const Bytes& original = w.files[size_t(i * (COPY_EVERY - 1))];
