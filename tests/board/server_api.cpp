@@ -577,7 +577,7 @@ TEST(BoardApi, SubmissionsSentAtOnceAreJudgedOnceEach)
         for (auto& a : answers)
             statuses.push_back(a.get());
         std::sort(statuses.begin(), statuses.begin() + 2);
-        EXPECT_EQ(statuses, (std::vector<int>{201, 409, 201, 201})) << "round " << round;
+        ASSERT_EQ(statuses, (std::vector<int>{201, 409, 201, 201})) << "round " << round;
     }
     EXPECT_EQ(body(board.client().Get("/api/tables/score"))["total"], ROUNDS * (CLIENTS - 1));
 }
