@@ -93,9 +93,11 @@ const char* framing_fault(const Request& req)
     return nullptr;
 }
 
+// True when the request announces a body of one byte or more.
 bool carries_body(const Request& req)
 {
-    return req.has_header("Transfer-Encoding") || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+    const bool length = req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0";
+    return length || req.has_header("Transfer-Encoding");
 }
 
 // The library keeps a connection open after an answer that asks to close it, and would read the unread
@@ -159,7 +161,7 @@ private:
     {
         const char* fault = framing_fault(req);
         if (fault != nullptr || carries_body(req))
-            res.set_header("Connection", "close"); // until a handler has read the body whole
+            res.set_header("Connection", "close"); // lifted by a handler that reads the body whole
         if (fault != nullptr)
             refuse(res, 400, fault);
         else if (within_allowance(req, res) && method_served(req, res))

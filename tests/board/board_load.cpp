@@ -217,9 +217,9 @@ int main(int argc, char** argv)
     std::printf("%d submissions (%zu distinct games of %.0f s on average, %d copies) made in %.1f s\n", count,
                 w.distinct, w.game_seconds, count / COPY_EVERY,
                 std::chrono::duration<double>(Clock::now() - made).count());
-    char dir[] = "/tmp/krestal_board_load_XXXXXX";
+    const TempDir folder;
     const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
-    const std::string database = pg ? pg : std::string(mkdtemp(dir)) + "/board.db";
+    const std::string database = pg ? pg : folder.path() + "/board.db";
     const Server server = start_server(argv[1], database);
     if (server.port <= 0)
         return std::fputs("the server did not start\n", stderr), 1;
@@ -244,8 +244,6 @@ int main(int argc, char** argv)
     const bool held = tables_hold(server.port, t.accepted_ids);
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);
-    if (!pg)
-        std::system((std::string("rm -rf ") + dir).c_str());
     const bool ok = held && t.created == int(w.distinct) && t.duplicates == count / COPY_EVERY && t.other == 0;
     std::printf("%s\n", ok ? "load test passed" : "load test FAILED");
     return ok ? 0 : 1;
