@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything (the data set included) and runs every test: unit, data set and end-to-end (extra
-# arguments go to this ctest); then the unit tests again, built with the address and undefined-
-# behaviour sanitizers in build-asan/; then every fuzz target for FUZZ_SECONDS (20) on top of its
-# seeds and kept crash inputs. The soak (`ctest -L soak` in build/), the board's full load test (`-L load`) and its browser check
-# (`-L browser`) are left to a release. A test that fails runs once more before it counts: the end-to-
-# end tests press keys in a real window at set times, and a machine busy elsewhere can swallow one; a
-# fault fails both runs.
+# arguments go to this ctest); then the unit tests and the board's API test again, built with the
+# address and undefined-behaviour sanitizers in build-asan/; then every fuzz target for FUZZ_SECONDS
+# (20) on top of its seeds and kept crash inputs; last the board's concurrent submissions under
+# ThreadSanitizer in build-tsan/. The soak (`ctest -L soak` in build/), the board's full load test
+# (`-L load`) and its browser check (`-L browser`) are left to a release. A test that fails runs once
+# more before it counts: the end-to-end tests press keys in a real window at set times, and a machine
+# busy elsewhere can swallow one; a fault fails both runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,6 +14,12 @@ scripts/setup.sh
 
 cmake -S . -B build-asan -DKRESTAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-asan -j"$(nproc)" >/dev/null
-(cd build-asan && ctest -j"$(nproc)" --output-on-failure -L unit)
+(cd build-asan && ctest -j"$(nproc)" --output-on-failure -L '^(unit|api)$')
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+
+# ThreadSanitizer over the board: only krestal-board and its API test are built, in build-tsan/, and the
+# tests where several clients submit at once run there; a data race stops the server and fails the run.
+cmake -S . -B build-tsan -DKRESTAL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target krestal-board board_server_api >/dev/null
+(cd build-tsan && ctest --output-on-failure -L tsan)

@@ -8,8 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <iterator>
 #include <mutex>
+#include <regex>
 #include <set>
+#include <strings.h>
 #include <thread>
 
 #include "board/answer.h"
@@ -68,6 +71,52 @@ bool number_param(const Request& req, const char* name, int64_t low, int64_t hig
 // The id in the first capture of the route's pattern (at most 18 digits, so it fits).
 int64_t id_param(const Request& req) { return std::stoll(req.matches[1].str()); }
 
+// Up to 19 digits and nothing else: any such number fits in 64 bits.
+bool plain_number(const std::string& text)
+{
+    return !text.empty() && text.size() <= 19 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Why the request's body has no one certain end, or null when it has: a Content-Length that is not a
+// plain number, two lengths, or a length beside a Transfer-Encoding would leave in doubt where the
+// connection's next request starts.
+const char* framing_fault(const Request& req)
+{
+    const std::size_t lengths = req.get_header_value_count("Content-Length");
+    const std::size_t encodings = req.get_header_value_count("Transfer-Encoding");
+    if (lengths + encodings > 1)
+        return "conflicting body lengths";
+    if (encodings == 1 && strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") != 0)
+        return "an unsupported Transfer-Encoding";
+    if (lengths == 1 && !plain_number(req.get_header_value("Content-Length")))
+        return "a malformed Content-Length";
+    return nullptr;
+}
+
+// True when the request announces a body of one byte or more.
+bool carries_body(const Request& req)
+{
+    const bool length = req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0";
+    return length || req.has_header("Transfer-Encoding");
+}
+
+// The library keeps a connection open after an answer that asks to close it, and would read the unread
+// rest of a body as the connection's next request. An answer written whole by a provider that then
+// reports a failure makes it drop the connection instead.
+void close_after_answer(Response& res)
+{
+    if (res.body.empty() || res.content_provider_)
+        return;
+    auto text = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content_provider(text->size(), type, [text](size_t offset, size_t length, httplib::DataSink& sink) {
+        sink.write(text->data() + offset, length);
+        return false;
+    });
+}
+
 class Board {
 public:
     Board(BoardDb& db, const BoardOptions& o, const GifMaker& gif_maker)
@@ -79,16 +128,20 @@ public:
 
     void route(httplib::Server& http)
     {
-        http.set_pre_routing_handler([this](const Request& req, Response& res) { return limit(req, res); });
-        http.Post("/api/replays", [this](const Request& req, Response& res, const httplib::ContentReader& body) {
-            submit(req, res, body);
-        });
-        http.Get("/api/tables/([a-z]+)", [this](const Request& req, Response& res) { table(req, res); });
-        http.Get(R"(/api/replays/(\d{1,18}))", [this](const Request& req, Response& res) { entry(req, res); });
-        http.Get(R"(/api/replays/(\d{1,18})\.krp)", [this](const Request& req, Response& res) { file(req, res); });
-        http.Get(R"(/api/replays/(\d{1,18})\.gif)", [this](const Request& req, Response& res) { gif(req, res); });
-        http.Get("/", [this](const Request&, Response& res) { page(res); });
+        http.set_pre_routing_handler([this](const Request& req, Response& res) { return admit(req, res); });
+        for (const Route& r : ROUTES) {
+            if (r.serve == nullptr)
+                http.Post(r.pattern, [this](const Request& req, Response& res, const httplib::ContentReader& body) {
+                    submit(req, res, body);
+                });
+            else
+                http.Get(r.pattern, [this, serve = r.serve](const Request& req, Response& res) { (this->*serve)(req, res); });
+        }
         http.set_error_handler([](const Request&, Response& res) { fill_error(res); });
+        http.set_post_routing_handler([](const Request&, Response& res) {
+            if (res.get_header_value("Connection") == "close")
+                close_after_answer(res);
+        });
         http.set_exception_handler([](const Request&, Response& res, std::exception_ptr e) { failed(res, e); });
         http.set_logger([](const Request& req, const Response& res) { log_refusal(req, res); });
     }
@@ -101,26 +154,58 @@ private:
         return o.workers ? o.workers : std::max(1u, std::thread::hardware_concurrency());
     }
 
-    httplib::Server::HandlerResponse limit(const Request& req, Response& res)
+    // Every request passes here before anything of its body is read: its framing, its address's
+    // allowance and its method are checked. A connection whose request has a body is closed after the
+    // answer unless a handler reads that body whole, and so is one whose request has no certain end.
+    httplib::Server::HandlerResponse admit(const Request& req, Response& res)
+    {
+        const char* fault = framing_fault(req);
+        if (fault != nullptr || carries_body(req))
+            res.set_header("Connection", "close"); // lifted by a handler that reads the body whole
+        if (fault != nullptr)
+            refuse(res, 400, fault);
+        else if (within_allowance(req, res) && method_served(req, res))
+            return httplib::Server::HandlerResponse::Unhandled;
+        return httplib::Server::HandlerResponse::Handled;
+    }
+
+    // False with a 429 answer when the address has used up its allowance.
+    bool within_allowance(const Request& req, Response& res)
     {
         const bool submitting = req.method == "POST";
         int retry = 0;
         if ((submitting ? submit_limit_ : read_limit_).take(req.remote_addr, seconds_now(), &retry))
-            return httplib::Server::HandlerResponse::Unhandled;
+            return true;
         refuse_later(res, 429, submitting ? "too many submissions from this address" : "too many requests from this address", retry);
-        res.set_header("Connection", "close"); // the body, if any, is left unread
-        return httplib::Server::HandlerResponse::Handled;
+        return false;
+    }
+
+    // False with a 404 answer for a path the board does not serve, or 405 with the methods it takes
+    // there. HEAD is served wherever GET is.
+    bool method_served(const Request& req, Response& res)
+    {
+        const std::string method = req.method == "HEAD" ? "GET" : req.method;
+        std::string allowed;
+        for (std::size_t i = 0; i < std::size(ROUTES); i++) {
+            if (!std::regex_match(req.path, route_patterns_[i]))
+                continue;
+            if (method == ROUTES[i].method)
+                return true;
+            allowed += std::string(allowed.empty() ? "" : ", ") + (ROUTES[i].serve ? "GET, HEAD" : ROUTES[i].method);
+        }
+        if (allowed.empty()) {
+            refuse(res, 404, "no such page");
+            return false;
+        }
+        refuse(res, 405, req.path + " takes " + allowed);
+        res.set_header("Allow", allowed);
+        return false;
     }
 
     // The body, read within its size and time limits; false with the answer set when it is refused.
     bool read_body(const Request& req, Response& res, const httplib::ContentReader& reader, Bytes& body)
     {
-        res.set_header("Connection", "close"); // until the body has been read whole
-        const std::string length = req.get_header_value("Content-Length");
-        if (length.find_first_not_of("0123456789") != std::string::npos) {
-            refuse(res, 400, "a malformed Content-Length");
-            return false;
-        }
+        const std::string length = req.get_header_value("Content-Length"); // a plain number: see framing_fault
         if (length.size() > 9 || (!length.empty() && std::stoul(length) > SUBMISSION_MAX_BYTES)) {
             refuse(res, 413, "a replay file is at most 1 MiB");
             return false;
@@ -257,7 +342,7 @@ private:
         return true;
     }
 
-    void page(Response& res)
+    void page(const Request&, Response& res)
     {
         std::vector<BoardEntry> tables[BOARD_TABLE_COUNT];
         for (const BoardTableInfo& t : BOARD_TABLES)
@@ -265,6 +350,22 @@ private:
         res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
         res.set_content(page_html(tables, db_.count()), "text/html; charset=utf-8");
     }
+
+    // What the board serves: GET routes with their handler, and the one POST route (no handler here:
+    // it reads its body as it comes).
+    struct Route {
+        const char* method;
+        const char* pattern;
+        void (Board::*serve)(const Request&, Response&);
+    };
+    static constexpr Route ROUTES[] = {
+        {"POST", "/api/replays", nullptr},
+        {"GET", "/api/tables/([a-z]+)", &Board::table},
+        {"GET", R"(/api/replays/(\d{1,18}))", &Board::entry},
+        {"GET", R"(/api/replays/(\d{1,18})\.krp)", &Board::file},
+        {"GET", R"(/api/replays/(\d{1,18})\.gif)", &Board::gif},
+        {"GET", "/", &Board::page},
+    };
 
     static void fill_error(Response& res)
     {
@@ -306,6 +407,12 @@ private:
         return shown;
     }
 
+    const std::vector<std::regex> route_patterns_ = [] {
+        std::vector<std::regex> patterns;
+        for (const Route& r : ROUTES)
+            patterns.emplace_back(r.pattern);
+        return patterns;
+    }();
     BoardDb& db_;
     const BoardOptions& options_;
     const GifMaker& gif_maker_;

@@ -9,6 +9,7 @@
 
 #include "board/db.h"
 #include "core/core_script.h"
+#include "core/playback.h"
 #include "core/scoring.h"
 #include "replay/replay_file.h"
 #include "support/temp_dir.h"
@@ -52,4 +53,22 @@ inline Bytes board_bot_game(unsigned seed, int max_ticks = 60000)
     replay_free(r);
     current_replay = nullptr;
     return bytes;
+}
+
+// The first game from `seed` on that the bot plays until it falls (the bot sometimes never falls, and
+// such a game is unfinished); `seed` is left on the seed after it and *fall holds the fall's tick.
+inline Bytes board_finished_game(unsigned& seed, int64_t* fall = nullptr)
+{
+    for (;; seed++) {
+        Bytes file = board_bot_game(seed);
+        Replay* r = replay_decode(file.data(), file.size());
+        const int64_t tick = r ? playback_fall_tick(*r) : -1;
+        replay_free(r);
+        if (tick >= 0) {
+            seed++;
+            if (fall != nullptr)
+                *fall = tick;
+            return file;
+        }
+    }
 }

@@ -47,18 +47,18 @@ Work make_work(int count, int min_seconds)
     std::set<std::string> keys;
     int64_t ticks = 0;
     const int copies = count / COPY_EVERY;
-    for (unsigned seed = 100000; int(w.files.size()) < count - copies; seed++) {
-        const Bytes file = board_bot_game(seed);
-        Replay* r = replay_decode(file.data(), file.size());
-        const int64_t fall = playback_fall_tick(*r);
-        // The bot sometimes never falls: such a game is not finished. Shorter games than asked for are left out.
-        if (fall >= 0 && fall >= int64_t(min_seconds) * 50) {
+    for (unsigned seed = 100000; int(w.files.size()) < count - copies;) {
+        int64_t fall = 0;
+        const Bytes file = board_finished_game(seed, &fall);
+        // Shorter games than asked for are left out.
+        if (fall >= int64_t(min_seconds) * 50) {
+            Replay* r = replay_decode(file.data(), file.size());
             w.files.push_back(file);
             w.is_copy.push_back(false);
             keys.insert(entry_game_key(*r));
             ticks += fall;
+            replay_free(r);
         }
-        replay_free(r);
     }
     for (int i = 0; i < copies; i++) {
         const Bytes& original = w.files[size_t(i * (COPY_EVERY - 1))];
@@ -217,9 +217,9 @@ int main(int argc, char** argv)
     std::printf("%d submissions (%zu distinct games of %.0f s on average, %d copies) made in %.1f s\n", count,
                 w.distinct, w.game_seconds, count / COPY_EVERY,
                 std::chrono::duration<double>(Clock::now() - made).count());
-    char dir[] = "/tmp/krestal_board_load_XXXXXX";
+    const TempDir folder;
     const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
-    const std::string database = pg ? pg : std::string(mkdtemp(dir)) + "/board.db";
+    const std::string database = pg ? pg : folder.path() + "/board.db";
     const Server server = start_server(argv[1], database);
     if (server.port <= 0)
         return std::fputs("the server did not start\n", stderr), 1;
@@ -244,8 +244,6 @@ int main(int argc, char** argv)
     const bool held = tables_hold(server.port, t.accepted_ids);
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);
-    if (!pg)
-        std::system((std::string("rm -rf ") + dir).c_str());
     const bool ok = held && t.created == int(w.distinct) && t.duplicates == count / COPY_EVERY && t.other == 0;
     std::printf("%s\n", ok ? "load test passed" : "load test FAILED");
     return ok ? 0 : 1;

@@ -13,10 +13,21 @@ target_link_libraries(board_server_api PRIVATE krestal_board_lib GTest::gtest_ma
 target_compile_definitions(board_server_api PRIVATE
   KRESTAL_BOARD="$<TARGET_FILE:krestal-board>" KRESTAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(board_server_api krestal-board)
+# On SQLite it is labelled api too: the address-sanitizer run of scripts/test.sh takes it with the unit tests.
 add_test(NAME board_api_sqlite COMMAND board_server_api)
 add_test(NAME board_api_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_server_api>)
-set_tests_properties(board_api_sqlite PROPERTIES LABELS board TIMEOUT 300)
+set_tests_properties(board_api_sqlite PROPERTIES LABELS "board;api" TIMEOUT 300)
 set_tests_properties(board_api_postgres PROPERTIES LABELS "board;postgres" TIMEOUT 300)
+# Under ThreadSanitizer (label tsan, in a KRESTAL_TSAN build): the tests where several clients submit at
+# once, identical games and different ones, with the server and the test stopping at the first race.
+# The HTTP, SQLite and C++ libraries come uninstrumented: the sanitizer sees their copies through its
+# interceptors but none of their own synchronisation, so only races in the board's code are reported.
+if(KRESTAL_TSAN)
+  add_test(NAME board_api_tsan COMMAND board_server_api
+    --gtest_filter=BoardApi.SubmissionsSentAtOnceAreJudgedOnceEach:BoardApi.AFullQueueIsAnswered503WithRetryAfter)
+  set_tests_properties(board_api_tsan PROPERTIES LABELS tsan TIMEOUT 300
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 ignore_noninstrumented_modules=1")
+endif()
 
 # Load over loopback: a short run in every test run; on request (label load, on SQLite and on
 # PostgreSQL) 10,000 submissions of games of two minutes or more from 50 clients.

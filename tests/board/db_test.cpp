@@ -7,7 +7,8 @@
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,17 +38,12 @@ BoardEntry entry(const std::string& name, int score, int floor, int combo)
     return e;
 }
 
-class DbTest : public ::testing::TestWithParam<Backend> {
+class DbTest : public TempDirTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override
     {
-        where = GetParam().where;
-        if (where.empty()) {
-            char pattern[] = "/tmp/krestal_board_db_XXXXXX";
-            ASSERT_NE(mkdtemp(pattern), nullptr);
-            dir = pattern;
-            where = dir + "/board.db";
-        }
+        TempDirTest::SetUp();
+        where = GetParam().where.empty() ? dir + "/board.db" : GetParam().where;
         std::string error;
         db = db_open(where, error);
         ASSERT_TRUE(db) << error;
@@ -56,9 +52,7 @@ protected:
     void TearDown() override
     {
         db.reset();
-        if (!dir.empty()) {
-            ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
-        }
+        TempDirTest::TearDown();
     }
     // A PostgreSQL database outlives one test: each starts from empty tables.
     void wipe()
@@ -73,7 +67,6 @@ protected:
         return db->insert(entry(name, score, floor, combo), "key-" + name, Bytes{1, 2, 3});
     }
 
-    std::string dir;
     std::string where;
     std::unique_ptr<BoardDb> db;
 };
@@ -157,11 +150,11 @@ TEST_P(DbTest, ReopeningKeepsTheEntries)
 INSTANTIATE_TEST_SUITE_P(Backends, DbTest, ::testing::ValuesIn(backends()),
                          [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
 
-TEST(Db, ADatabaseOfALaterSchemaIsRefused)
+using DbFileTest = TempDirTest;
+
+TEST_F(DbFileTest, ADatabaseOfALaterSchemaIsRefused)
 {
-    char pattern[] = "/tmp/krestal_board_db_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/board.db";
+    const std::string path = dir + "/board.db";
     std::string error;
     ASSERT_TRUE(db_open(path, error));
     sqlite3* raw = nullptr;
@@ -170,8 +163,7 @@ TEST(Db, ADatabaseOfALaterSchemaIsRefused)
     sqlite3_close(raw);
     EXPECT_FALSE(db_open(path, error));
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
-    EXPECT_FALSE(db_open(std::string(pattern) + "/no/such/folder/board.db", error));
-    ASSERT_EQ(system((std::string("rm -rf ") + pattern).c_str()), 0);
+    EXPECT_FALSE(db_open(dir + "/no/such/folder/board.db", error));
 }
 
 TEST(Db, ConnectionStringsOfPostgresAreToldFromFiles)

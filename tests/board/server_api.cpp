@@ -14,12 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "board/board_fixture.h"
 
@@ -32,10 +34,8 @@ using nlohmann::json;
 // One server process with its own database, stopped with SIGTERM at the end.
 class BoardProcess {
 public:
-    explicit BoardProcess(std::vector<std::string> extra = {})
+    explicit BoardProcess(std::vector<std::string> extra = {}) : dir_(folder_.path())
     {
-        char pattern[] = "/tmp/krestal_board_api_XXXXXX";
-        dir_ = mkdtemp(pattern);
         const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
         wipe_postgres(pg);
         std::vector<std::string> args = {KRESTAL_BOARD, "--port", "0", "--database", pg ? pg : dir_ + "/board.db"};
@@ -47,8 +47,7 @@ public:
         kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the server did not stop cleanly";
-        std::system(("rm -rf " + dir_).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the server did not stop cleanly\n" << log();
     }
     httplib::Client client() const
     {
@@ -107,7 +106,8 @@ private:
         ASSERT_GT(port_, 0) << line;
     }
 
-    std::string dir_;
+    TempDir folder_;
+    const std::string dir_;
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -119,20 +119,84 @@ httplib::Result post(httplib::Client& c, const Bytes& file)
 
 json body(const httplib::Result& r) { return json::parse(r->body); }
 
-// A raw connection that sends `head` and then stalls, as a slow client does.
-int stalled_connection(int port, const std::string& head)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || write(fd, head.data(), head.size()) < 0) {
-        close(fd);
-        return -1;
+// A connection that sends bytes as they are given, for requests no client library sends: malformed,
+// stalled or endless. Waits for the server at most RAW_WAIT_SECONDS at a time.
+class RawConnection {
+public:
+    static constexpr int RAW_WAIT_SECONDS = 20;
+
+    explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const timeval wait{RAW_WAIT_SECONDS, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
-    return fd;
+    ~RawConnection() { close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // False once the server takes no more: it closed the connection or stopped reading.
+    bool send(const std::string& bytes)
+    {
+        for (std::size_t at = 0; connected_ && at < bytes.size();) {
+            const ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            at += std::size_t(n);
+        }
+        return connected_;
+    }
+
+    // The next answer whole (status line, headers, and the body its Content-Length announces); what came
+    // of it, or nothing, when the connection ended first.
+    std::string answer()
+    {
+        std::size_t head_end = std::string::npos;
+        while ((head_end = pending_.find("\r\n\r\n")) == std::string::npos && receive()) {
+        }
+        if (head_end == std::string::npos)
+            return std::exchange(pending_, "");
+        const std::size_t length = body_length(pending_.substr(0, head_end));
+        while (pending_.size() < head_end + 4 + length && receive()) {
+        }
+        const std::size_t end = std::min(pending_.size(), head_end + 4 + length);
+        const std::string whole = pending_.substr(0, end);
+        pending_.erase(0, end);
+        return whole;
+    }
+
+private:
+    bool receive()
+    {
+        char buffer[4096];
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n > 0)
+            pending_.append(buffer, std::size_t(n));
+        return n > 0;
+    }
+    static std::size_t body_length(const std::string& head)
+    {
+        const std::size_t at = head.find("\r\nContent-Length: ");
+        return at == std::string::npos ? 0 : std::stoul(head.substr(at + 18));
+    }
+
+    int fd_;
+    bool connected_ = false;
+    std::string pending_;
+};
+
+// The status of an answer read whole, 0 when there is none.
+int status_of(const std::string& answer)
+{
+    return answer.rfind("HTTP/1.1 ", 0) == 0 && answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0;
 }
+
+constexpr char NEXT_REQUEST[] = "GET /api/tables/score HTTP/1.1\r\nHost: x\r\n\r\n";
 
 // Clients here write bodies the server may refuse unread.
 const bool no_sigpipe = [] {
@@ -216,11 +280,10 @@ TEST(BoardApi, RefusalsCarryTheirStatusAndReasonAndAreLogged)
             << k.what << "\n" << board.log();
     }
     // Over 1 MiB is refused on its announced length, before anything of the body is read.
-    const int big = stalled_connection(board.port(), "POST /api/replays HTTP/1.1\r\nHost: x\r\nContent-Length: 1048577\r\n\r\n");
-    char answer[512] = "";
-    ASSERT_GT(read(big, answer, sizeof answer - 1), 0);
-    close(big);
-    EXPECT_EQ(std::strncmp(answer, "HTTP/1.1 413 ", 13), 0) << answer;
+    RawConnection big(board.port());
+    ASSERT_TRUE(big.send("POST /api/replays HTTP/1.1\r\nHost: x\r\nContent-Length: 1048577\r\n\r\n"));
+    const std::string answer = big.answer();
+    EXPECT_EQ(status_of(answer), 413) << answer;
     EXPECT_TRUE(board.log_has("POST /api/replays: 413 a replay file is at most 1 MiB"));
     struct Get {
         const char* path;
@@ -342,8 +405,8 @@ TEST(BoardApi, AStalledClientHoldsNoWorker)
     const Bytes file = board_golden("bot_climb_100.krp");
     const std::string head = "POST /api/replays HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(file.size()) +
                              "\r\n\r\n" + std::string(file.begin(), file.begin() + long(file.size() / 2));
-    const int stalled = stalled_connection(board.port(), head);
-    ASSERT_GE(stalled, 0);
+    RawConnection stalled(board.port());
+    ASSERT_TRUE(stalled.send(head));
     httplib::Client c = board.client();
     const auto start = std::chrono::steady_clock::now();
     const auto r = post(c, board_golden("bot_rejump.krp"));
@@ -351,10 +414,172 @@ TEST(BoardApi, AStalledClientHoldsNoWorker)
     EXPECT_EQ(r->status, 201);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     // The stalled client is given up on and told so.
-    char answer[512] = "";
-    const ssize_t n = read(stalled, answer, sizeof answer - 1);
-    close(stalled);
-    EXPECT_TRUE(n <= 0 || std::strstr(answer, " 408 ") || std::strstr(answer, " 400 ")) << answer;
+    const std::string answer = stalled.answer();
+    EXPECT_EQ(status_of(answer), 408) << answer;
+    EXPECT_TRUE(board.log_has("POST /api/replays: 408 the body came too slowly")) << board.log();
+}
+
+// A request whose body has no certain end is refused before anything is read and its connection
+// closed: were it kept, the bytes after the head would be taken for the connection's next request.
+TEST(BoardApi, ABodyWithoutOneCertainLengthIsRefusedAndItsConnectionClosed)
+{
+    BoardProcess board;
+    struct Case {
+        const char* framing;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Content-Length: many", "a malformed Content-Length"},
+        {"Content-Length: -1", "a malformed Content-Length"},
+        {"Content-Length: +12", "a malformed Content-Length"},
+        {"Content-Length: 0x10", "a malformed Content-Length"},
+        {"Content-Length: 184467440737095516160", "a malformed Content-Length"}, // over 64 bits
+        {"Content-Length: 12\r\nContent-Length: 600", "conflicting body lengths"},
+        {"Content-Length: 12\r\nContent-Length: 12", "conflicting body lengths"},
+        {"Content-Length: 12\r\nTransfer-Encoding: chunked", "conflicting body lengths"},
+        {"Transfer-Encoding: gzip", "an unsupported Transfer-Encoding"},
+    };
+    for (const char* path : {"/api/replays", "/api/tables/score"})
+        for (const Case& k : cases) {
+            RawConnection raw(board.port());
+            const std::string method = path[5] == 'r' ? "POST " : "GET ";
+            ASSERT_TRUE(raw.send(method + path + " HTTP/1.1\r\nHost: x\r\n" + k.framing + "\r\n\r\n"));
+            const std::string answer = raw.answer();
+            EXPECT_EQ(status_of(answer), 400) << path << " " << k.framing << "\n" << answer;
+            EXPECT_NE(answer.find(k.reason), std::string::npos) << k.framing << "\n" << answer;
+            raw.send(NEXT_REQUEST);
+            EXPECT_EQ(raw.answer(), "") << path << " " << k.framing << ": the connection was kept";
+            EXPECT_EQ(board.client().Get("/api/tables/score")->status, 200) << k.framing;
+        }
+    EXPECT_TRUE(board.log_has("POST /api/replays: 400 conflicting body lengths")) << board.log();
+}
+
+// A chunked body is read only by the route that takes one, and only up to 1 MiB: the sender is cut
+// off long before the 64 MiB it offers are through.
+TEST(BoardApi, AnEndlessChunkedBodyIsCutOffUnread)
+{
+    BoardProcess board;
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    struct Case {
+        const char* request;
+        int status;
+    };
+    const Case cases[] = {
+        {"POST /api/replays", 413},
+        {"POST /api/tables/score", 405},
+        {"PUT /api/replays", 405},
+        {"PATCH /api/replays/1", 405},
+        {"DELETE /no/such/page", 404},
+    };
+    for (const Case& k : cases) {
+        RawConnection raw(board.port());
+        ASSERT_TRUE(raw.send(std::string(k.request) + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
+        int sent = 0;
+        while (sent < 1024 && raw.send(chunk))
+            sent++;
+        EXPECT_LT(sent, 1024) << k.request << ": the server read the whole body";
+        const std::string answer = raw.answer();
+        EXPECT_EQ(status_of(answer), k.status) << k.request << "\n" << answer;
+    }
+    EXPECT_EQ(body(board.client().Get("/api/tables/score"))["total"], 0);
+    EXPECT_TRUE(board.log_has("POST /api/replays: 413 a replay file is at most 1 MiB")) << board.log();
+}
+
+TEST(BoardApi, EachPathTakesItsOwnMethods)
+{
+    BoardProcess board;
+    httplib::Client c = board.client();
+    struct Case {
+        const char* method;
+        const char* path;
+        int status;
+        const char* allow; // the Allow header of a 405
+    };
+    const Case cases[] = {
+        {"GET", "/api/replays", 405, "POST"},           {"PUT", "/api/replays", 405, "POST"},
+        {"DELETE", "/api/replays", 405, "POST"},        {"PATCH", "/api/replays", 405, "POST"},
+        {"OPTIONS", "/api/replays", 405, "POST"},       {"POST", "/api/tables/score", 405, "GET, HEAD"},
+        {"PUT", "/api/tables/score", 405, "GET, HEAD"}, {"DELETE", "/api/replays/1", 405, "GET, HEAD"},
+        {"PATCH", "/api/replays/1.krp", 405, "GET, HEAD"}, {"POST", "/api/replays/1.gif", 405, "GET, HEAD"},
+        {"PUT", "/api/replays/1.gif", 405, "GET, HEAD"}, {"POST", "/", 405, "GET, HEAD"},
+        {"DELETE", "/", 405, "GET, HEAD"},              {"PUT", "/api/tables", 404, ""},
+        {"POST", "/api/replays/", 404, ""},             {"DELETE", "/etc/passwd", 404, ""},
+        {"HEAD", "/api/tables/score", 200, ""},         {"HEAD", "/api/replays/1", 404, ""},
+    };
+    for (const Case& k : cases) {
+        httplib::Request req;
+        req.method = k.method;
+        req.path = k.path;
+        const auto r = c.send(req);
+        ASSERT_TRUE(r) << k.method << " " << k.path;
+        EXPECT_EQ(r->status, k.status) << k.method << " " << k.path << ": " << r->body;
+        EXPECT_EQ(r->get_header_value("Allow"), k.allow) << k.method << " " << k.path;
+    }
+    EXPECT_TRUE(board.log_has("PUT /api/replays: 405")) << board.log();
+    EXPECT_EQ(body(c.Get("/api/tables/score"))["total"], 0);
+}
+
+// The board answers clients directly: headers that claim another address change nothing.
+TEST(BoardApi, AReaderOverItsRateIsToldToWaitWhateverAddressItClaims)
+{
+    BoardProcess board;
+    httplib::Client c = board.client();
+    int served = 0;
+    auto r = c.Get("/api/tables/score");
+    for (; r && r->status == 200 && served < 1000; r = c.Get("/api/tables/score"))
+        served++;
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 429);
+    EXPECT_GE(served, 200) << "the burst of reads is 200";
+    EXPECT_EQ(r->get_header_value("Retry-After"), "1");
+    EXPECT_EQ(body(r)["reason"], "too many requests from this address");
+    const httplib::Headers forged[] = {
+        {{"X-Forwarded-For", "203.0.113.7"}},
+        {{"X-Forwarded-For", "203.0.113.8, 127.0.0.1"}},
+        {{"X-Real-IP", "203.0.113.9"}},
+        {{"Forwarded", "for=203.0.113.10"}},
+        {{"REMOTE_ADDR", "203.0.113.11"}},
+    };
+    for (const httplib::Headers& h : forged) {
+        const auto again = c.Get("/api/tables/score", h);
+        ASSERT_TRUE(again) << h.begin()->first;
+        EXPECT_EQ(again->status, 429) << h.begin()->first << ": " << h.begin()->second;
+    }
+    EXPECT_TRUE(board.log_has("refused 127.0.0.1 GET /api/tables/score: 429 too many requests")) << board.log();
+}
+
+// Clients released at one moment, round after round: of two copies of one game exactly one is taken
+// and the other refused as a duplicate, while different games sent beside them are all taken.
+TEST(BoardApi, SubmissionsSentAtOnceAreJudgedOnceEach)
+{
+    constexpr int ROUNDS = 12;
+    constexpr int CLIENTS = 4; // the first two send the same game, the others one game each
+    BoardProcess board({"--rate", "1000", "--burst", "1000"});
+    unsigned seed = 7000;
+    std::vector<Bytes> games;
+    for (int i = 0; i < ROUNDS * (CLIENTS - 1); i++)
+        games.push_back(board_finished_game(seed));
+    for (int round = 0; round < ROUNDS; round++) {
+        std::promise<void> start;
+        const std::shared_future<void> go = start.get_future().share();
+        std::vector<std::future<int>> answers;
+        for (int i = 0; i < CLIENTS; i++) {
+            const Bytes& game = games[size_t(round * (CLIENTS - 1) + std::max(0, i - 1))];
+            answers.push_back(std::async(std::launch::async, [&board, &game, go] {
+                httplib::Client c = board.client();
+                go.wait();
+                const auto r = post(c, game);
+                return r ? r->status : 0;
+            }));
+        }
+        start.set_value();
+        std::vector<int> statuses;
+        for (auto& a : answers)
+            statuses.push_back(a.get());
+        std::sort(statuses.begin(), statuses.begin() + 2);
+        ASSERT_EQ(statuses, (std::vector<int>{201, 409, 201, 201})) << "round " << round;
+    }
+    EXPECT_EQ(body(board.client().Get("/api/tables/score"))["total"], ROUNDS * (CLIENTS - 1));
 }
 
 } // namespace

@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <unistd.h>
 
 #include "board/board_fixture.h"
 
 namespace {
 
-class SubmissionTest : public ::testing::Test {
+class SubmissionTest : public TempDirTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/krestal_board_sub_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        TempDirTest::SetUp();
         std::string error;
         db = db_open(dir + "/board.db", error);
         ASSERT_TRUE(db) << error;
@@ -25,11 +22,10 @@ protected:
     void TearDown() override
     {
         db.reset();
-        ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+        TempDirTest::TearDown();
     }
     Submission judge(const Bytes& file) { return submission_judge(*db, file, 1765600000); }
 
-    std::string dir;
     std::unique_ptr<BoardDb> db;
 };
 

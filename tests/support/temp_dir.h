@@ -1,5 +1,6 @@
 #pragma once
-// A fresh working directory per test, with Allegro started headless, for tests that write files.
+// Temporary folders for tests that write files: a fresh folder under /tmp that goes with everything in
+// it, and a fixture that works in one per test with Allegro started headless.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -7,9 +8,37 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// A fresh folder under /tmp, removed with its contents at the latest when the object goes; path() is
+// empty when no folder could be made.
+class TempDir {
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/krestal_test_XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            path_ = pattern;
+    }
+    ~TempDir() { remove(); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Removes the folder now; false when that failed.
+    bool remove()
+    {
+        const bool removed = path_.empty() || std::system(("rm -rf " + path_).c_str()) == 0;
+        path_.clear();
+        return removed;
+    }
+
+private:
+    std::string path_;
+};
 
 class TempDirTest : public ::testing::Test {
 protected:
@@ -18,17 +47,16 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-        char pattern[] = "/tmp/krestal_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        folder = std::make_unique<TempDir>();
+        dir = folder->path();
+        ASSERT_FALSE(dir.empty());
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
 
     void TearDown() override
     {
         ASSERT_EQ(chdir(old_dir), 0);
-        const std::string rm = "rm -rf " + dir;
-        ASSERT_EQ(system(rm.c_str()), 0);
+        ASSERT_TRUE(folder->remove());
     }
 
     static void write_text(const std::string& path, const std::string& text)
@@ -67,6 +95,7 @@ public:
     }
 
 protected:
-    std::string dir;
+    std::unique_ptr<TempDir> folder;
+    std::string dir; // the folder's path, the working directory during the test
     char old_dir[PATH_MAX];
 };
