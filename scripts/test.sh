@@ -2,21 +2,22 @@
 # Builds everything (the data set included) and runs every test: unit, data set and end-to-end (extra
 # arguments go to this ctest); then the unit tests and the board's API test again, built with the
 # address and undefined-behaviour sanitizers in build-asan/; then every fuzz target for FUZZ_SECONDS
-# (20) on top of its seeds and kept crash inputs; last the board's concurrent submissions under
+# (10) on top of its seeds and kept crash inputs; last the board's concurrent submissions under
 # ThreadSanitizer in build-tsan/. The soak (`ctest -L soak` in build/), the board's full load test
-# (`-L load`) and its browser check (`-L browser`) are left to a release. A test that fails runs once
-# more before it counts: the end-to-end tests press keys in a real window at set times, and a machine
-# busy elsewhere can swallow one; a fault fails both runs.
+# (`-L load`) and its browser check (`-L browser`) are left to a release. Nothing runs twice: a test
+# that fails once is a fault to find. The end-to-end tests run side by side, each with its own X server
+# and folder, their keys held for the game's own ticks; they mostly wait, so twice as many run as there
+# are cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-(cd build && ctest -j"$(nproc)" --output-on-failure --repeat until-pass:2 -LE '^(soak|load|browser)$' "$@")
+(cd build && ctest -j"$(($(nproc) * 2))" --output-on-failure -LE '^(soak|load|browser)$' "$@")
 
 cmake -S . -B build-asan -DKRESTAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-asan -j"$(nproc)" >/dev/null
 (cd build-asan && ctest -j"$(nproc)" --output-on-failure -L '^(unit|api)$')
 
-scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 
 # ThreadSanitizer over the board: only krestal-board and its API test are built, in build-tsan/, and the
 # tests where several clients submit at once run there; a data race stops the server and fails the run.

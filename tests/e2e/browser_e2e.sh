@@ -10,6 +10,17 @@ INSPECT=${KRESTAL_INSPECT:?}
 golden=${KRESTAL_GOLDEN_KRP:?replay file of a whole game}
 e2e_start
 r=$E2E_DIR/game/replays
+# The folder selector behind F1 is Allegro's own dialog, which runs no game ticks, so the input script
+# cannot reach it: this test keeps pressing real keys on a timer.
+e2e_key() {
+    local k
+    for k in "$@"; do
+        xdotool keydown "$k"; sleep 0.12; xdotool keyup "$k"
+        sleep 0.15
+    done
+}
+e2e_hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+e2e_wait_menu() { e2e_wait_log "MAIN MENU LOOP"; sleep 1.2; }
 
 # The fixture. Header values (score combo floor) are labels only: every file plays the golden game.
 relabel() { ( cd "$E2E_DIR" && "$INSPECT" relabel "$golden" "$@" ) || e2e_fail "cannot seed $2"; }

@@ -6,11 +6,15 @@
 . "$(dirname "$0")/lib.sh"
 SAVER=${4:?settings saver}
 KILLS=${KILLS:-60}
+# The kill moments come from bash's RANDOM, seeded here and printed: KILL_SEED=N replays a failure.
+KILL_SEED=${KILL_SEED:-$(( $(date +%s%N) % 1000000 ))}
+RANDOM=$KILL_SEED
+echo "kill moments seeded with KILL_SEED=$KILL_SEED"
 
 # check_file CHECK FILE WHEN: the saver's CHECK finds FILE whole, or there is no file at all yet.
 check_file() {
     [ -f "$2" ] || return 0 # before the first save completed there is no file at all
-    "$SAVER" "$1" "$2" || e2e_fail "$3: $(basename "$2") is damaged"
+    "$SAVER" "$1" "$2" || e2e_fail "$3: $(basename "$2") is damaged (replay with KILL_SEED=$KILL_SEED)"
 }
 
 scratch=$(mktemp -d /tmp/krestal-kill.XXXXXX)
@@ -44,6 +48,7 @@ kill -TERM "$GAME_PID"
 e2e_wait_exit
 check_file check "$E2E_DIR/game/tower.cfg" "clean exit"
 [ -f "$E2E_DIR/game/tower.cfg" ] || e2e_fail "the game saved no tower.cfg"
+RANDOM=$((KILL_SEED + 1)) # the X server's display number drew from it
 for i in 1 2 3 4 5 6 7 8; do
     delay="0.$(printf '%03d' $((RANDOM % 700)))"
     e2e_run

@@ -245,6 +245,7 @@ watch_last_game() {
     e2e_wait_count " play ended" 3
     # Back in the after-game menu: "Main Menu" ends the recorded game, which frees its character.
     e2e_step "Main Menu from the after-game menu"
+    e2e_script "wait 10"
     local freed
     freed=$(e2e_log | grep -cxF " freeing custom data")
     e2e_key Escape Escape

@@ -70,8 +70,7 @@ run_game() {
     # Exit, sent again until the credits begin (a press during the menu's fade-in is not read); a
     # further ESC cuts the credits short.
     e2e_leave
-    sleep 0.3
-    e2e_hold Escape 0.15
+    E2E_EXIT_OK=1 e2e_script "press Escape 8"
     e2e_wait_exit
     [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"
     e2e_log | grep -qxF " no sound device: the game runs silent" && e2e_fail "the capture device was not used"
