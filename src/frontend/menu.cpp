@@ -156,13 +156,13 @@ void draw_item(BITMAP* target, MenuItem* item, Menu* menu, int x, int ty)
 }
 
 // The cursor item after one reading of the controls, and the code they ask for.
-int read_input(MenuItem* items, const Controls* player, const Controls* own, int* e)
+int read_input(MenuItem* items, const Controls* player, const Controls* own, bool esc, int* e)
 {
     const int d = *e, c = last_index(items);
     if (input_up(player) || input_up(own)) *e = d - 1 < 0 ? c : d - 1;
     if (input_down(player) || input_down(own)) *e = *e + 1 > c ? 0 : *e + 1;
     int result = MC_NONE;
-    if (key[KEY_ESC]) {
+    if (esc) {
         if (*e == c) result = items[c].select_code;
         else *e = c;
     }
@@ -240,9 +240,11 @@ void perform(int code, const Run& run, void* value)
     }
 }
 
-bool anything_held(const Controls* player, const Controls* own)
+// Judged on what the step just read: ESC sampled once a pass like the polled controls, so a press
+// arriving between the step and this check cannot count as held before it was ever read.
+bool anything_held(const Controls* player, const Menu* menu)
 {
-    return input_any(player) || input_any(own) || key[KEY_ESC];
+    return input_any(player) || input_any(menu->menu_controls) || menu->esc_down;
 }
 
 } // namespace
@@ -299,8 +301,9 @@ int menu_step(BITMAP* target, MenuItem* items, Menu* menu, const Controls* contr
     const int d = cursor_index(items);
     menu_draw(target, items, menu, x, y);
     int e = d, result = MC_NONE;
+    menu->esc_down = key[KEY_ESC] != 0;
     if (controls) {
-        result = read_input(items, controls, menu->menu_controls, &e);
+        result = read_input(items, controls, menu->menu_controls, menu->esc_down, &e);
         if (e != d) {
             items[d].flags &= ~MI_CURSOR;
             items[e].flags |= MI_CURSOR;
@@ -328,7 +331,7 @@ int menu_run(MenuItem* items, Menu* menu, Controls* player, BITMAP* target, void
         void* value = nullptr;
         const int code = menu_step(target, items, menu, accepted ? player : nullptr, x, y, &value);
         present_frame(target);
-        accepted = menu_repeat(&repeat, anything_held(player, menu->menu_controls));
+        accepted = menu_repeat(&repeat, anything_held(player, menu));
         controls_poll(player, 1);
         controls_poll(menu->menu_controls, 0);
         if (code != MC_NONE) play_menu_choose();

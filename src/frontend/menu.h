@@ -81,6 +81,7 @@ struct Menu {
     int32_t cursor;           // index of the item under the cursor: read when a menu starts, written by every step
     DATAFILE* data;           // source of the MI_ICONS sprites
     int32_t icon_base;        // datafile index of the first of the three MI_ICONS sprites
+    bool esc_down = false;    // ESC as the last step read it: the held check of that pass uses the same
 };
 
 extern Menu menu_context; // set up by the main loop, shared by all menus for the run

@@ -3,7 +3,6 @@
 #include <allegro.h>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "persist/bytes.h"
@@ -24,8 +23,12 @@ static_assert(CONTROLS_SIZE == sizeof(Controls), "every field of Controls is sto
 
 std::string settings_path = DEFAULT_PATH;
 
-HighscoreTable** const TABLES[] = {&score_table, &floor_table, &combo_table};
-const char* const TABLE_NAMES[] = {"score table", "floor table", "combo table"};
+struct StoredTable {
+    HighscoreTable** table;
+    const char* name; // in the log when it falls back
+};
+const StoredTable TABLES[] = {
+    {&score_table, "score table"}, {&floor_table, "floor table"}, {&combo_table, "combo table"}};
 
 void reset_table(HighscoreTable* table)
 {
@@ -34,14 +37,14 @@ void reset_table(HighscoreTable* table)
 
 bool create_tables()
 {
-    for (HighscoreTable** table : TABLES)
-        if (!*table)
-            *table = highscore_table_new();
-    for (HighscoreTable** table : TABLES)
-        if (!*table)
+    for (const StoredTable& t : TABLES)
+        if (!*t.table)
+            *t.table = highscore_table_new();
+    for (const StoredTable& t : TABLES)
+        if (!*t.table)
             return false;
-    for (HighscoreTable** table : TABLES)
-        reset_table(*table);
+    for (const StoredTable& t : TABLES)
+        reset_table(*t.table);
     return true;
 }
 
@@ -91,10 +94,10 @@ void read_file(PACKFILE* file)
 {
     if (!options_read(&options, file))
         log_fallback("options");
-    for (size_t t = 0; t < std::size(TABLES); t++)
-        if (!highscore_table_read(*TABLES[t], file)) {
-            reset_table(*TABLES[t]);
-            log_fallback(TABLE_NAMES[t]);
+    for (const StoredTable& t : TABLES)
+        if (!highscore_table_read(*t.table, file)) {
+            reset_table(*t.table);
+            log_fallback(t.name);
         }
     if (!read_controls(file))
         log_fallback("controls");
@@ -106,8 +109,8 @@ void read_file(PACKFILE* file)
 int write_content(PACKFILE* file)
 {
     int failed = options_write(&options, file);
-    for (HighscoreTable** table : TABLES)
-        failed |= highscore_table_write(*table, file);
+    for (const StoredTable& t : TABLES)
+        failed |= highscore_table_write(*t.table, file);
     unsigned char stored[CONTROLS_SIZE];
     encode_controls(player_controls, stored);
     failed |= pack_fwrite(stored, CONTROLS_SIZE, file) != CONTROLS_SIZE;
@@ -121,8 +124,8 @@ void expected_content(unsigned char* out)
 {
     options_encode(&options, out);
     out += OPTIONS_FILE_SIZE;
-    for (HighscoreTable** table : TABLES) {
-        highscore_table_encode(*table, out);
+    for (const StoredTable& t : TABLES) {
+        highscore_table_encode(*t.table, out);
         out += HIGHSCORE_TABLE_FILE_SIZE;
     }
     encode_controls(player_controls, out);
@@ -208,8 +211,8 @@ void settings_set_path(const char* path)
 
 void settings_free_tables()
 {
-    for (HighscoreTable** table : TABLES) {
-        highscore_table_free(*table);
-        *table = nullptr;
+    for (const StoredTable& t : TABLES) {
+        highscore_table_free(*t.table);
+        *t.table = nullptr;
     }
 }

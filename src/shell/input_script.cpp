@@ -8,30 +8,49 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <sstream>
+#include <vector>
 
 namespace {
 
 struct NamedKey {
-    const char* name;
+    std::string name; // as xdotool names the key
     int scancode;
     int ascii; // what the key types, 0 for none
 };
 
-// Keys with names of their own; letters, digits and F1 to F12 are worked out from their names.
-constexpr NamedKey NAMED_KEYS[] = {
-    {"Return", KEY_ENTER, 13},    {"KP_Enter", KEY_ENTER_PAD, 13}, {"Escape", KEY_ESC, 27},
-    {"space", KEY_SPACE, ' '},    {"BackSpace", KEY_BACKSPACE, 8}, {"Tab", KEY_TAB, 9},
-    {"Delete", KEY_DEL, 127},     {"Insert", KEY_INSERT, 0},       {"Home", KEY_HOME, 0},
-    {"End", KEY_END, 0},          {"Prior", KEY_PGUP, 0},          {"Next", KEY_PGDN, 0},
-    {"Left", KEY_LEFT, 0},        {"Right", KEY_RIGHT, 0},         {"Up", KEY_UP, 0},
-    {"Down", KEY_DOWN, 0},        {"Shift_L", KEY_LSHIFT, 0},      {"Shift_R", KEY_RSHIFT, 0},
-    {"Control_L", KEY_LCONTROL, 0}, {"Control_R", KEY_RCONTROL, 0}, {"Alt_L", KEY_ALT, 0},
-    {"minus", KEY_MINUS, '-'},    {"period", KEY_STOP, '.'},       {"slash", KEY_SLASH, '/'},
-    {"backslash", KEY_BACKSLASH, '\\'}, {"colon", KEY_COLON, ':'},
-};
+// Every key a script may name: the named ones, then the letters, digits and F1 to F12.
+const std::vector<NamedKey>& key_table()
+{
+    static const std::vector<NamedKey> table = [] {
+        std::vector<NamedKey> t = {
+            {"Return", KEY_ENTER, 13},    {"KP_Enter", KEY_ENTER_PAD, 13}, {"Escape", KEY_ESC, 27},
+            {"space", KEY_SPACE, ' '},    {"BackSpace", KEY_BACKSPACE, 8}, {"Tab", KEY_TAB, 9},
+            {"Delete", KEY_DEL, 127},     {"Insert", KEY_INSERT, 0},       {"Home", KEY_HOME, 0},
+            {"End", KEY_END, 0},          {"Prior", KEY_PGUP, 0},          {"Next", KEY_PGDN, 0},
+            {"Left", KEY_LEFT, 0},        {"Right", KEY_RIGHT, 0},         {"Up", KEY_UP, 0},
+            {"Down", KEY_DOWN, 0},        {"Shift_L", KEY_LSHIFT, 0},      {"Shift_R", KEY_RSHIFT, 0},
+            {"Control_L", KEY_LCONTROL, 0}, {"Control_R", KEY_RCONTROL, 0}, {"Alt_L", KEY_ALT, 0},
+            {"minus", KEY_MINUS, '-'},    {"period", KEY_STOP, '.'},       {"slash", KEY_SLASH, '/'},
+            {"backslash", KEY_BACKSLASH, '\\'}, {"colon", KEY_COLON, ':'},
+        };
+        for (int i = 0; i < 26; i++) t.push_back({std::string(1, char('a' + i)), KEY_A + i, 'a' + i});
+        for (int i = 0; i < 10; i++) t.push_back({std::string(1, char('0' + i)), KEY_0 + i, '0' + i});
+        for (int i = 0; i < 12; i++) t.push_back({"F" + std::to_string(i + 1), KEY_F1 + i, 0});
+        return t;
+    }();
+    return table;
+}
+
+const NamedKey* key_by_scancode(int scancode)
+{
+    for (const NamedKey& k : key_table())
+        if (k.scancode == scancode) return &k;
+    return nullptr;
+}
+
+bool is_capital(const std::string& name) { return name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z'; }
 
 // Longest a command line may be; longer ones are dropped whole.
 constexpr size_t LINE_LIMIT = 256;
@@ -52,19 +71,11 @@ struct Script {
 
 Script script;
 
-// What a key types: letters and digits their own character (a capital when asked), named keys theirs.
-int typed_ascii(const InputCommand& c)
-{
-    if (c.scancode >= KEY_A && c.scancode <= KEY_Z) return (c.capital ? 'A' : 'a') + (c.scancode - KEY_A);
-    if (c.scancode >= KEY_0 && c.scancode <= KEY_9) return '0' + (c.scancode - KEY_0);
-    for (const NamedKey& k : NAMED_KEYS)
-        if (k.scancode == c.scancode) return k.ascii;
-    return 0;
-}
-
 void press(const InputCommand& c)
 {
-    _handle_key_press(typed_ascii(c), c.scancode);
+    const NamedKey* k = key_by_scancode(c.scancode);
+    const int ascii = k ? k->ascii : 0;
+    _handle_key_press(c.capital ? ascii - 'a' + 'A' : ascii, c.scancode);
 }
 
 void report(const char* what, const std::string& detail)
@@ -167,27 +178,16 @@ bool open_script()
 
 int input_script_scancode(const std::string& name)
 {
-    for (const NamedKey& k : NAMED_KEYS)
-        if (name == k.name) return k.scancode;
-    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return KEY_A + (name[0] - 'a');
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return KEY_A + (name[0] - 'A');
-    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return KEY_0 + (name[0] - '0');
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
-        char* end = nullptr;
-        const long n = std::strtol(name.c_str() + 1, &end, 10);
-        if (*end == '\0' && n >= 1 && n <= 12) return KEY_F1 + static_cast<int>(n) - 1;
-    }
+    const std::string own = is_capital(name) ? std::string(1, char(name[0] - 'A' + 'a')) : name;
+    for (const NamedKey& k : key_table())
+        if (k.name == own) return k.scancode;
     return 0;
 }
 
 std::string input_script_key_name(int scancode)
 {
-    for (const NamedKey& k : NAMED_KEYS)
-        if (k.scancode == scancode) return k.name;
-    if (scancode >= KEY_A && scancode <= KEY_Z) return std::string(1, static_cast<char>('a' + scancode - KEY_A));
-    if (scancode >= KEY_0 && scancode <= KEY_9) return std::string(1, static_cast<char>('0' + scancode - KEY_0));
-    if (scancode >= KEY_F1 && scancode <= KEY_F12) return "F" + std::to_string(scancode - KEY_F1 + 1);
-    return "key" + std::to_string(scancode);
+    const NamedKey* k = key_by_scancode(scancode);
+    return k ? k->name : "key" + std::to_string(scancode);
 }
 
 bool input_script_parse(const std::string& line, InputCommand* out)
@@ -200,7 +200,7 @@ bool input_script_parse(const std::string& line, InputCommand* out)
         if (!(in >> name)) return false;
         c.scancode = input_script_scancode(name);
         if (!c.scancode) return false;
-        c.capital = name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
+        c.capital = is_capital(name);
         c.kind = verb == "press" ? InputCommand::PRESS : verb == "down" ? InputCommand::DOWN : InputCommand::UP;
     } else if (verb != "wait") {
         return false;

@@ -48,21 +48,24 @@ int print_replay(const char* path)
     return 0;
 }
 
-int print_date(const char* path)
+// Prints one value of a replay file's header, or "invalid".
+template <typename Print> int print_header_value(const char* path, Print print)
 {
     Replay* r = replay_load(path);
-    std::printf("%s\n", r ? r->date : "invalid");
+    if (r) print(*r);
+    else std::printf("invalid\n");
     replay_free(r);
     return r ? 0 : 1;
 }
 
+int print_date(const char* path)
+{
+    return print_header_value(path, [](const Replay& r) { std::printf("%s\n", r.date); });
+}
+
 int print_seed(const char* path)
 {
-    Replay* r = replay_load(path);
-    if (r) std::printf("%d\n", r->seed);
-    else std::printf("invalid\n");
-    replay_free(r);
-    return r ? 0 : 1;
+    return print_header_value(path, [](const Replay& r) { std::printf("%d\n", r.seed); });
 }
 
 // The play test starts the game with its clock stopped at one second: start-up seeds rand from the

@@ -5,6 +5,7 @@
 #   e2e_start_display    only start Xvfb (DISPLAY, E2E_DISPLAY)
 #   e2e_run [args...]    start the game in the background (GAME_PID), from another directory
 #   e2e_input_new        a fresh input script for a game a test starts itself
+#   log_has LINE         log.txt holds the whole line LINE
 #   e2e_wait_log TEXT    wait until log.txt holds TEXT (fails after E2E_TIMEOUT seconds)
 #   e2e_wait_count LINE N  wait until log.txt holds the whole line LINE at least N times
 #   e2e_wait_file PATH   wait until a file exists
@@ -34,8 +35,24 @@ GAME_RC=""
 
 E2E_STEP=""
 e2e_step() { E2E_STEP=$*; }
-e2e_fail() { echo "FAIL${E2E_STEP:+ (step: $E2E_STEP)}: $*" >&2;
-    [ -s "${E2E_INPUT:-}.out" ] && { echo "--- the game's input report (last lines)"; tail -20 "$E2E_INPUT.out"; } >&2; [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/game/log.txt" ] && { echo "--- log.txt"; cat "$E2E_DIR/game/log.txt"; } >&2; exit 1; }
+e2e_fail() {
+    echo "FAIL${E2E_STEP:+ (step: $E2E_STEP)}: $*" >&2
+    [ -s "${E2E_INPUT:-}.out" ] && { echo "--- the game's input report (last lines)"; tail -20 "$E2E_INPUT.out"; } >&2
+    [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/game/log.txt" ] && { echo "--- log.txt"; cat "$E2E_DIR/game/log.txt"; } >&2
+    exit 1
+}
+
+# e2e_until MESSAGE COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails with MESSAGE after
+# E2E_TIMEOUT seconds.
+e2e_until() {
+    local message=$1 i
+    shift
+    for i in $(seq $((E2E_TIMEOUT * 10))); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    e2e_fail "$message"
+}
 
 # Asked politely first, the X server removes its lock file and socket; a killed one leaves them, and
 # enough leftovers use up every display number the tests pick from.
@@ -117,32 +134,12 @@ e2e_run() {
 
 e2e_log() { cat "$E2E_DIR/game/log.txt" 2>/dev/null; }
 
-e2e_wait_log() {
-    local i
-    for i in $(seq $((E2E_TIMEOUT * 10))); do
-        grep -qF -- "$1" "$E2E_DIR/game/log.txt" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    e2e_fail "log never showed: $1"
-}
-
-e2e_wait_file() {
-    local i
-    for i in $(seq $((E2E_TIMEOUT * 10))); do
-        [ -e "$1" ] && return 0
-        sleep 0.1
-    done
-    e2e_fail "no file $1"
-}
-
-e2e_wait_count() {
-    local i
-    for i in $(seq $((E2E_TIMEOUT * 10))); do
-        [ "$(e2e_log | grep -cxF -- "$1")" -ge "$2" ] && return 0
-        sleep 0.1
-    done
-    e2e_fail "log never showed \"$1\" $2 times"
-}
+log_holds() { grep -qF -- "$1" "$E2E_DIR/game/log.txt" 2>/dev/null; }
+log_has() { e2e_log | grep -qxF -- "$1"; } # the whole line
+log_counts() { [ "$(e2e_log | grep -cxF -- "$1")" -ge "$2" ]; }
+e2e_wait_log() { e2e_until "log never showed: $1" log_holds "$1"; }
+e2e_wait_file() { e2e_until "no file $1" test -e "$1"; }
+e2e_wait_count() { e2e_until "log never showed \"$1\" $2 times" log_counts "$1" "$2"; }
 
 # The main menu is up and has ticked (fading in takes no ticks): a key pressed now is a new press,
 # not one held from before.
@@ -161,72 +158,59 @@ e2e_leave() {
 e2e_window() { xdotool search --name "^Krestal" 2>/dev/null | head -1; }
 
 # The game's report of its input: "TICK down KEY", "TICK up KEY" for every change of the key state a
-# tick saw, "TICK done N" when the Nth script command is over; and the number of the last tick.
-e2e_input_report() { cat "$E2E_INPUT.out" 2>/dev/null; }
+# tick saw, "TICK done N" when the Nth script command is over.
 e2e_input_done() { awk '$2 == "done" { n = $3 } END { print n + 0 }' "$E2E_INPUT.out" 2>/dev/null || echo 0; }
+# How often the report shows KEY going WHAT (down or up).
+key_reports() { awk -v what="$1" -v k="$2" '$2 == what && $3 == k' "$E2E_INPUT.out" 2>/dev/null | wc -l; }
+# The game is gone and the caller said it may go.
+game_may_be_gone() { [ -n "${E2E_EXIT_OK:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; }
 
 # Waits for the game to run every command sent so far; the game's ticks only pass in its loops, so
 # a game busy loading runs them late, never early.
 e2e_script() {
-    local line ticks=0 i
+    local line ticks=0 i verb name count
     for line in "$@"; do
         printf '%s\n' "$line" >>"$E2E_INPUT"
         E2E_SENT=$((E2E_SENT + 1))
-        set -- $line
-        [ $# = 3 ] && ticks=$((ticks + $3)); [ "$1" = wait ] && ticks=$((ticks + $2))
+        read -r verb name count <<<"$line"
+        case $verb in press) ticks=$((ticks + count)) ;; wait) ticks=$((ticks + name)) ;; esac
     done
     for i in $(seq $(( (E2E_TIMEOUT + ticks / 50) * 20 ))); do
         [ "$(e2e_input_done)" -ge "$E2E_SENT" ] && return 0
         grep -q " refused " "$E2E_INPUT.out" 2>/dev/null && e2e_fail "the game refused an input command: $(grep " refused " "$E2E_INPUT.out")"
-        if ! kill -0 "$GAME_PID" 2>/dev/null; then
-            [ -n "${E2E_EXIT_OK:-}" ] && return 0
-            e2e_fail "the game ended before taking the keys: $*"
-        fi
+        game_may_be_gone && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || e2e_fail "the game ended before taking the keys: $*"
         sleep 0.05
     done
     e2e_fail "the game took $(e2e_input_done) of $E2E_SENT input commands (last: $*); it stopped ticking"
 }
 
-# Waits until the game reports a key's change, after the count of such reports given.
-e2e_wait_key_report() {
-    local i
-    for i in $(seq $((E2E_TIMEOUT * 20))); do
-        [ "$(awk -v what="$1" -v k="$2" '$2 == what && $3 == k' "$E2E_INPUT.out" 2>/dev/null | wc -l)" -gt "$3" ] && return 0
-        [ -n "${E2E_EXIT_OK:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    e2e_fail "the game never saw $2 go $1 (a real key press)"
-}
+# Waits until the report shows KEY going WHAT more than BEFORE times.
+key_reported() { [ "$(key_reports "$1" "$2")" -gt "$3" ] || game_may_be_gone; }
 
 # A real press: down until a tick saw it down, then up until a tick saw it up, so the loop that read
 # the keys at that tick had it, however late the game runs.
 e2e_xkey() {
     local k before_down before_up
     for k in "$@"; do
-        before_down=$(awk -v k="$k" '$2 == "down" && $3 == k' "$E2E_INPUT.out" 2>/dev/null | wc -l)
-        before_up=$(awk -v k="$k" '$2 == "up" && $3 == k' "$E2E_INPUT.out" 2>/dev/null | wc -l)
+        before_down=$(key_reports down "$k")
+        before_up=$(key_reports up "$k")
         xdotool keydown "$k"
-        e2e_wait_key_report down "$k" "$before_down"
+        e2e_until "the game never saw $k go down (a real key press)" key_reported down "$k" "$before_down"
         # The tick after the one that saw it: the loop has read it at least once.
         e2e_script "wait 2"
         xdotool keyup "$k"
-        e2e_wait_key_report up "$k" "$before_up"
+        e2e_until "the game never saw $k go up (a real key press)" key_reported up "$k" "$before_up"
         e2e_script "wait 4"
     done
 }
 
 # Each press is held for six ticks and followed by six ticks without it, as a quick typist's.
-# The menus read ESC from the key state itself, not from the controls polled once a pass, so a real
-# ESC arriving in the middle of a pass can be judged held before it was read and be lost; with
-# E2E_KEYS=x it still goes through the script.
 e2e_key() {
+    [ "${E2E_KEYS:-script}" = x ] && { e2e_xkey "$@"; return; }
     local k
     for k in "$@"; do
-        if [ "${E2E_KEYS:-script}" = x ] && [ "$k" != Escape ]; then
-            e2e_xkey "$k"
-        else
-            e2e_script "press $k 6" "wait 6"
-        fi
+        e2e_script "press $k 6" "wait 6"
     done
 }
 

@@ -16,7 +16,6 @@ STILL_REGION=170x480+0+0
 # Inside the clock face: its hand turns only while the tower moves by itself. (The wall around the
 # face scrolls with every climbing push, so it stays out of the region.)
 CLOCK_REGION=30x30+37+33
-log_has() { e2e_log | grep -qxF -- "$1"; }
 
 # Tables of zero rows: every game that scores enters all three.
 ( cd "$E2E_DIR" && "${KRESTAL_INSPECT:?}" cfg-low "$E2E_DIR/game/tower.cfg" ) || e2e_fail "cannot seed tower.cfg"

@@ -8,7 +8,6 @@ game=$E2E_DIR/game
 golden=${KRESTAL_GOLDEN_KRP:?replay file of a whole game}
 mkdir -p "$E2E_DIR/elsewhere"
 cp "$golden" "$E2E_DIR/elsewhere/golden.krp"
-log_has() { e2e_log | grep -qxF -- "$1"; }
 
 # Plays the replay to its fall (fast-forwarded with RIGHT), leaves it with JUMP, then the main menu.
 watch_to_the_end() {

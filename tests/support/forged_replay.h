@@ -3,7 +3,6 @@
 // again, so that the loader takes them and only the replay check can tell. No test framework needed:
 // the fuzz targets seal their inputs with it too.
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "persist/bytes.h"
@@ -30,32 +29,16 @@ inline void forged_set_state(std::vector<unsigned char>& file, int32_t step, uin
     file[forged_step_at(step) + 4] = state;
 }
 
-// Sets the checksum field to what the other bytes sum to, read as the loader reads them, whatever the
-// step count allows; false when the bytes are shorter than a header or than the steps they announce.
+// Sets the checksum field to what the other bytes sum to, decoded as the loader decodes them; false
+// when the loader would refuse the bytes before their checksum (no magic, a step count they cannot hold).
 inline bool forged_seal(std::vector<unsigned char>& file)
 {
-    if (file.size() < std::size_t(REPLAY_HEADER_SIZE))
+    ReplayFault fault;
+    Replay* r = replay_decode_unchecked(file.data(), file.size(), &fault);
+    if (r == nullptr)
         return false;
-    const int32_t n = forged_get(file, REPLAY_AT_STEP_COUNT);
-    if (n < 0 || std::size_t(n) > (file.size() - REPLAY_HEADER_SIZE) / REPLAY_STEP_SIZE)
-        return false;
-    Replay r{};
-    std::memcpy(r.player_name, &file[REPLAY_AT_NAME], sizeof r.player_name);
-    std::memcpy(r.date, &file[REPLAY_AT_DATE], sizeof r.date);
-    const struct {
-        int at;
-        int32_t Replay::*field;
-    } fields[] = {{REPLAY_AT_SCORE, &Replay::score}, {REPLAY_AT_FLOOR, &Replay::floor},
-                  {REPLAY_AT_COMBO, &Replay::combo}, {REPLAY_AT_REJUMP, &Replay::rejump},
-                  {REPLAY_AT_SEED, &Replay::seed}};
-    for (const auto& f : fields)
-        r.*f.field = forged_get(file, std::size_t(f.at));
-    std::vector<ReplayStep> steps(static_cast<std::size_t>(n));
-    for (int32_t i = 0; i < n; i++)
-        steps[std::size_t(i)] = {file[forged_step_at(i) + 4], forged_get(file, forged_step_at(i))};
-    r.steps = steps.data();
-    r.step_count = n;
-    bytes_put_le32(&file[REPLAY_AT_CHECKSUM], replay_checksum(&r));
+    bytes_put_le32(&file[REPLAY_AT_CHECKSUM], replay_checksum(r));
+    replay_free(r);
     return true;
 }
 
