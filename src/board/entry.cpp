@@ -1,7 +1,10 @@
 // Entries: names and dates made printable, the game key, the tables.
 #include "board/entry.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "core/playback.h"
 
 const BoardTableInfo* entry_table_named(const std::string& name)
 {
@@ -52,12 +55,19 @@ uint64_t fnv(uint64_t hash, uint32_t value, int bytes)
 
 std::string entry_game_key(const Replay& replay)
 {
+    // The game as it plays, in the form the game writes it: the runs up to the first end marker, each
+    // state masked to the recorded bits, a negative run length as the 0 it plays as, the marker with
+    // no run of its own. A file the game wrote is already in that form, so its key never changes;
+    // a copy dressed up with other bytes that play the same is the same game.
+    const int32_t marker = playback_end_marker(replay);
+    const int32_t runs = marker >= 0 ? marker + 1 : replay.step_count;
     uint64_t h = fnv(FNV_OFFSET, uint32_t(replay.rejump != 0), 1);
     h = fnv(h, uint32_t(replay.seed), 4);
-    h = fnv(h, uint32_t(replay.step_count), 4);
-    for (int32_t i = 0; i < replay.step_count; i++) {
-        h = fnv(h, uint32_t(replay.steps[i].repeat), 4);
-        h = fnv(h, replay.steps[i].state, 1);
+    h = fnv(h, uint32_t(runs), 4);
+    for (int32_t i = 0; i < runs; i++) {
+        const ReplayStep& step = replay.steps[i];
+        h = fnv(h, i == marker ? 0u : uint32_t(std::max<int32_t>(step.repeat, 0)), 4);
+        h = fnv(h, step.state & INPUT_RECORDED_MASK, 1);
     }
     static const char HEX[] = "0123456789abcdef";
     std::string key(16, '0');

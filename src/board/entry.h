@@ -40,7 +40,7 @@ int32_t entry_value(const BoardEntry& e, BoardTable table);
 // characters become '?', so any name the game can store shows as some text.
 std::string entry_text(const char* field, std::size_t size);
 // What makes two submissions the same game whatever name and date they carry: a 64-bit hash of the
-// ReJump setting, the seed and the runs, as 16 hex digits.
+// ReJump setting, the seed and the runs as they play (see entry.cpp), as 16 hex digits.
 std::string entry_game_key(const Replay& replay);
 // The entry a replay's header describes (name, visible date, score, floor, combo); id and ranks 0.
 BoardEntry entry_from_replay(const Replay& replay, int64_t ticks, int64_t submitted);

@@ -30,13 +30,14 @@ TEST(Entry, TextFieldsBecomeUtf8)
     EXPECT_EQ(entry_text(full, sizeof full), std::string(32, 'x'));
 }
 
-TEST(Entry, TheGameKeyIgnoresNameAndDateOnly)
+TEST(Entry, TheGameKeyIgnoresNameDateAndBytesThatPlayTheSame)
 {
     const Bytes file = board_golden("bot_climb_100.krp");
     Replay* base = replay_decode(file.data(), file.size());
     ASSERT_NE(base, nullptr);
     const std::string key = entry_game_key(*base);
-    EXPECT_EQ(key.size(), 16u);
+    // Boards store this key: a game once on a board keeps it in every later build.
+    EXPECT_EQ(key, "392fc3ad4fd43071");
     struct Change {
         const char* what;
         void (*apply)(Replay& r);
@@ -52,6 +53,25 @@ TEST(Entry, TheGameKeyIgnoresNameAndDateOnly)
         {"a run one tick longer", [](Replay& r) { r.steps[1].repeat++; }, false},
         {"a run's input", [](Replay& r) { r.steps[1].state ^= INPUT_JUMP; }, false},
         {"one step fewer", [](Replay& r) { r.step_count--; }, false},
+        // Copies that play the same game are the same game.
+        {"bits outside the recorded ones", [](Replay& r) { r.steps[1].state |= 0x64; }, true},
+        {"a run of 0 written as -1",
+         [](Replay& r) {
+             for (int32_t i = 0; i < r.step_count; i++)
+                 if (r.steps[i].repeat == 0) {
+                     r.steps[i].repeat = -1;
+                     return;
+                 }
+         },
+         true},
+        {"a run length on the end marker", [](Replay& r) { r.steps[r.step_count - 1].repeat = 7; }, true},
+        {"steps after the end marker",
+         [](Replay& r) {
+             r.steps[r.step_count] = {INPUT_JUMP, 3}; // decoded records keep spare steps
+             r.step_count++;
+         },
+         true},
+        {"the end marker moved back", [](Replay& r) { r.steps[r.step_count - 2].state = INPUT_REPLAY_END; }, false},
     };
     for (const Change& c : changes) {
         const Bytes copy = replay_encode(base);

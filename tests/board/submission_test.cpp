@@ -88,13 +88,25 @@ TEST_F(SubmissionTest, RefusalsSayWhyAndStoreNothing)
     EXPECT_EQ(db->count(), 0);
 }
 
-TEST_F(SubmissionTest, TheSameGameUnderAnotherNameIsADuplicate)
+// Another name, or other bytes that play the same (bits the game never records, steps after the
+// end marker), do not make it another game.
+TEST_F(SubmissionTest, TheSameGameInOtherClothesIsADuplicate)
 {
     ASSERT_EQ(judge(board_golden("bot_rejump.krp")).status, 201);
-    const Bytes renamed = board_altered("bot_rejump.krp", [](Replay& r) { std::strcpy(r.player_name, "Thief"); });
-    const Submission again = judge(renamed);
-    EXPECT_EQ(again.status, 409);
-    EXPECT_EQ(again.reason, "this game is on the board already");
+    struct Copy {
+        const char* what;
+        void (*apply)(Replay& r);
+    };
+    const Copy copies[] = {
+        {"another name", [](Replay& r) { std::strcpy(r.player_name, "Thief"); }},
+        {"bits outside the recorded ones", [](Replay& r) { r.steps[0].state |= 0x64; }},
+        {"steps after the end marker", [](Replay& r) { r.steps[r.step_count++] = {INPUT_JUMP, 9}; }},
+    };
+    for (const Copy& c : copies) {
+        const Submission again = judge(board_altered("bot_rejump.krp", c.apply));
+        EXPECT_EQ(again.status, 409) << c.what << ": " << again.reason;
+        EXPECT_EQ(again.reason, "this game is on the board already") << c.what;
+    }
     EXPECT_EQ(db->count(), 1);
 }
 
