@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -160,10 +161,17 @@ void key_delete(Browser& b)
     b.rescan = true;
 }
 
-// While the file selector runs, a close request becomes its ESC, and every pass of its loop sleeps
-// until the next tick instead of spinning.
+// The thread the file selector runs on. Allegro's mouse code asks for the buttons from its timer
+// thread too, which must never wait for a tick: it is the thread that makes them.
+std::thread::id folder_dialog_thread;
+
+// Allegro's file selector asks for the mouse buttons on every pass of its loop: there each pass
+// waits for the next tick like every other loop of the game (so a test's input script goes on in the
+// dialog too), and a close request becomes its ESC.
 int folder_dialog_mouse_b()
 {
+    if (std::this_thread::get_id() == folder_dialog_thread)
+        idle_one_tick();
     if (window_close_requested() && !keypressed())
         simulate_keypress((KEY_ESC << 8) | 27);
     return mouse_b;
@@ -181,6 +189,7 @@ void key_folder(Browser& b)
     std::snprintf(path, sizeof path, "%s%s", b.directory, n && b.directory[n - 1] == '/' ? "" : "/");
     const bool mouse = install_mouse() >= 0; // the mouse only ever serves this dialog
     int (*old_mouse_b)() = gui_mouse_b;
+    folder_dialog_thread = std::this_thread::get_id();
     gui_mouse_b = folder_dialog_mouse_b;
     const int ok = file_select_ex(FOLDER_PROMPT, path, "krp", sizeof path, FOLDER_DIALOG_SIZE, FOLDER_DIALOG_SIZE);
     gui_mouse_b = old_mouse_b;
