@@ -44,31 +44,23 @@ run_game() {
     e2e_run
     e2e_wait_menu
     MENU_AT=$(captured_seconds)
-    sleep 1.1
-    xdotool keydown Down
+    # A second of the menu first: the quiet before the cursor moves is measured too. The cursor and
+    # the jump are real key presses, timed from the moment each went down.
+    e2e_script "wait 55"
     CHANGE_AT=$(captured_seconds)
-    sleep 0.15
-    xdotool keyup Down
-    sleep 0.3
-    e2e_hold Up 0.15
-    sleep 0.3
-    e2e_hold Return 0.15
+    e2e_xkey Down
+    e2e_key Up Return
     e2e_wait_log " play started"
     GAME_AT=$(captured_seconds)
-    sleep 3.3 # the greeting (2.3 s) is over, even when the sound runs late
-    xdotool keydown space
+    e2e_script "wait 165" # the greeting (2.3 s) is over
     JUMP_AT=$(captured_seconds)
-    sleep 0.15
-    xdotool keyup space
-    sleep 0.6
-    e2e_hold Escape 0.15
+    e2e_xkey space
+    e2e_script "wait 30"  # the jump is heard before the exit prompt's sound
+    e2e_key Escape
     e2e_wait_log "  game paused with esc"
-    sleep 0.3
-    e2e_hold Escape 0.15
+    e2e_key Escape
     e2e_wait_log " freeing custom data"
-    sleep 0.8
-    # Exit, sent again until the credits begin (a press during the menu's fade-in is not read); a
-    # further ESC cuts the credits short.
+    # Exit, then a further ESC cuts the credits short.
     e2e_leave
     E2E_EXIT_OK=1 e2e_script "press Escape 8"
     e2e_wait_exit
