@@ -12,14 +12,10 @@
 #include "core/playback.h"
 #include "core/scoring.h"
 #include "replay/replay_file.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
-inline std::string board_golden_path(const std::string& name)
-{
-    return std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name;
-}
-
-inline Bytes board_golden(const std::string& name) { return TempDirTest::raw_bytes(board_golden_path(name)); }
+inline Bytes board_golden(const std::string& name) { return TempDirTest::raw_bytes(golden_replay_path(name)); }
 
 // The golden file `name` with `change` applied to its record and the checksum made to fit again, as a
 // cheat would send it.

@@ -313,8 +313,8 @@ TEST(BoardApi, ThePageShowsNamesAsText)
     const Bytes file = board_altered("golden_game.krp", [](Replay& r) {
         std::strcpy(r.player_name, "<script>alert(1)</script>");
     });
-    if (std::getenv("KRESTAL_WRITE_GOLDEN")) {
-        FILE* f = std::fopen(board_golden_path("script_name.krp").c_str(), "wb");
+    if (golden_rewrite_requested()) {
+        FILE* f = std::fopen(golden_replay_path("script_name.krp").c_str(), "wb");
         ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
         std::fclose(f);
     }

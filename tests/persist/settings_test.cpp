@@ -9,6 +9,7 @@
 #include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
+#include "support/golden.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -163,8 +164,8 @@ TEST_F(SettingsFileTest, SavedFileReadsBackIdentically)
 // unnoticed. KRESTAL_WRITE_GOLDEN=1 writes the file again from the records below, on purpose.
 TEST_F(SettingsFileTest, GoldenFileReadsItsValuesAndSavesBackByteForByte)
 {
-    const std::string golden = std::string(KRESTAL_SOURCE_DIR) + "/tests/golden/tower.cfg";
-    if (std::getenv("KRESTAL_WRITE_GOLDEN")) {
+    const std::string golden = golden_file_path("tower.cfg");
+    if (golden_rewrite_requested()) {
         change_everything();
         settings_set_path(golden.c_str());
         ASSERT_EQ(settings_save(), 0);
