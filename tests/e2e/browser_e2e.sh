@@ -61,8 +61,9 @@ inspect krp "$r/aaron.krp" | grep -q "score 1 floor 1 combo 1 steps .* name New$
 [ "$(inspect date "$r/aaron.krp")" = " 5 Nov 2005" ] || e2e_fail "rename changed the date: $(inspect date "$r/aaron.krp")"
 expect_files "aaron.krp alpha.krp bravo.krp charlie.KRP damaged.krp golden.krp" "renaming"
 
-# Each sort key puts its best replay in the first file row, where the cursor stays (row 3).
-e2e_key s
+# Each sort key puts its best replay in the first file row, where the cursor stays (row 3). The first
+# is a real X key press, so the browser's keyboard path stays tested.
+e2e_xkey s
 delete_answering Left Return
 expect_files "aaron.krp bravo.krp charlie.KRP damaged.krp golden.krp" "deleting the best score"
 e2e_key c

@@ -37,6 +37,9 @@ E2E_STEP=""
 e2e_step() { E2E_STEP=$*; }
 e2e_fail() {
     echo "FAIL${E2E_STEP:+ (step: $E2E_STEP)}: $*" >&2
+    # What the screen showed when the test gave up.
+    [ -n "${E2E_DISPLAY:-}" ] && import -window root "$E2E_ARTIFACTS/failed_$(basename "$0" .sh).png" 2>/dev/null &&
+        echo "--- the screen: $E2E_ARTIFACTS/failed_$(basename "$0" .sh).png" >&2
     [ -s "${E2E_INPUT:-}.out" ] && { echo "--- the game's input report (last lines)"; tail -20 "$E2E_INPUT.out"; } >&2
     [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/game/log.txt" ] && { echo "--- log.txt"; cat "$E2E_DIR/game/log.txt"; } >&2
     exit 1
@@ -189,7 +192,9 @@ e2e_script() {
 key_reported() { [ "$(key_reports "$1" "$2")" -gt "$3" ] || game_may_be_gone; }
 
 # A real press: down until a tick saw it down, then up until a tick saw it up, so the loop that read
-# the keys at that tick had it, however late the game runs.
+# the keys at that tick had it, however late the game runs. How long it stays down depends on how
+# quickly the test sees the report (a few ticks, more on a busy machine): keys that repeat while held
+# within half a second (BACKSPACE in the initials) go through the script instead.
 e2e_xkey() {
     local k before_down before_up
     for k in "$@"; do

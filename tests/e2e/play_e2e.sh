@@ -44,12 +44,14 @@ e2e_shot play_still_b
 [ "$(differing_pixels play_still_a play_still_b $STILL_REGION)" = 0 ] || e2e_fail "the tower or the clock moved while standing still"
 
 # Pause and resume.
+# A few keys on each screen are real X key presses, so the keyboard path stays tested; each is held
+# until the game's tick saw it.
 e2e_step "pause with P"
-e2e_key p
+e2e_xkey p
 e2e_wait_log "  game paused"
 e2e_shot play_paused
 e2e_step "resume with any key"
-e2e_key a
+e2e_xkey a
 e2e_wait_log "  game unpaused"
 
 # ESC once shows the exit prompt, a second ESC leaves without any end-of-game screens.
@@ -94,7 +96,10 @@ after_game() {
     e2e_step "type the initials"
     e2e_wait_log "  typing initials"
     e2e_shot initials_panel
-    e2e_key q x BackSpace z b
+    # BACKSPACE held steps back every 8 ticks: it goes through the script, held for a set time.
+    e2e_xkey q x
+    e2e_key BackSpace
+    e2e_xkey z b
     e2e_wait_count "  saving config and scores" 1
     local cfg table
     cfg=$(cd "$E2E_DIR" && "$KRESTAL_INSPECT" cfg "$E2E_DIR/game/tower.cfg")
@@ -130,11 +135,11 @@ save_checks() {
     e2e_wait_count " replay_menu launched" 1
     e2e_shot after_game_menu
     e2e_step "choose Save Replay in the after-game menu"
-    e2e_key Down Down Return
+    e2e_xkey Down Down Return
     e2e_wait_count "  save replay selected" 1
     e2e_step "type the player's name and take the offered file name"
     type_text "Ann Lee"
-    e2e_key Return
+    e2e_xkey Return
     e2e_shot save_offered_name
     e2e_key Return
     e2e_wait_count "  replay saved as replays/$offered.krp" 1
