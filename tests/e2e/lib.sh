@@ -45,14 +45,14 @@ e2e_fail() {
     exit 1
 }
 
-# e2e_until MESSAGE COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails with MESSAGE after
+# e2e_until MESSAGE COMMAND...: runs COMMAND every 50 ms until it succeeds; fails with MESSAGE after
 # E2E_TIMEOUT seconds.
 e2e_until() {
     local message=$1 i
     shift
-    for i in $(seq $((E2E_TIMEOUT * 10))); do
+    for i in $(seq $((E2E_TIMEOUT * 20))); do
         "$@" && return 0
-        sleep 0.1
+        sleep 0.05
     done
     e2e_fail "$message"
 }
