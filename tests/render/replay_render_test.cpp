@@ -7,11 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/playback.h"
+#include "persist/options.h"
 #include "replay/replay_check.h"
 #include "replay/replay_file.h"
 #include "shell/gamedata.h"
@@ -161,6 +166,60 @@ TEST_F(ReplayRenderTest, ASinkThatRefusesStopsTheRenderAndTheGameStateIsGivenBac
     // The stopped playback gave the game's state back: a check still matches.
     EXPECT_EQ(replay_check(*golden).verdict, REPLAY_MATCHES);
     EXPECT_EQ(current_replay, nullptr);
+}
+
+// FNV-1a over a frame's pixels and the colours it is shown in.
+uint64_t frame_hash(const ReplayFrame& f)
+{
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](unsigned byte) { h = (h ^ byte) * 1099511628211ull; };
+    for (int y = 0; y < f.picture->h; y++)
+        for (int x = 0; x < f.picture->w; x++)
+            mix(unsigned(f.picture->line[y][x]));
+    for (int c = 0; c < PAL_SIZE; c++) {
+        mix(f.palette[c].r);
+        mix(f.palette[c].g);
+        mix(f.palette[c].b);
+    }
+    return h;
+}
+
+// Every 25th tick of the golden games, at full size with every eye candy on, hashed; the table under
+// tests/golden/ was written from the game as it drew before its state became a value. A render draws the
+// same pictures every time: the sparks' seed follows from the replay.
+TEST_F(ReplayRenderTest, TheGoldenGamesDrawTheSamePicturesAsBefore)
+{
+    const std::string table = golden_file_path("replay_frames.txt");
+    std::ostringstream drawn;
+    const int eye_candy = options.eye_candy;
+    options.eye_candy = 0;
+    for (const char* name : {"golden_game.krp", "bot_climb_100.krp", "bot_rejump.krp"}) {
+        Replay* replay = replay_load(golden_replay_path(name).c_str());
+        ASSERT_NE(replay, nullptr) << name;
+        ReplayRenderSettings s;
+        s.ticks_per_frame = 25;
+        const ReplayRenderResult result = replay_render(*replay, s, [&](const ReplayFrame& f) {
+            drawn << name << ' ' << f.tick << ' ' << std::hex << frame_hash(f) << std::dec << '\n';
+            return true;
+        });
+        EXPECT_EQ(result, REPLAY_RENDER_DONE) << name;
+        replay_free(replay);
+    }
+    options.eye_candy = eye_candy;
+    if (golden_rewrite_requested())
+        std::ofstream(table) << drawn.str();
+    std::ifstream in(table);
+    ASSERT_TRUE(in) << table;
+    std::istringstream got(drawn.str());
+    std::string want_line, got_line;
+    int lines = 0;
+    while (std::getline(in, want_line)) {
+        ASSERT_TRUE(std::getline(got, got_line)) << "fewer frames than " << table;
+        EXPECT_EQ(got_line, want_line) << "frame " << lines;
+        lines++;
+    }
+    EXPECT_FALSE(std::getline(got, got_line)) << "more frames than " << table;
+    EXPECT_GT(lines, 300);
 }
 
 } // namespace
