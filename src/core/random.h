@@ -1,5 +1,6 @@
 #pragma once
-// The game's own random source for everything decorative, and the sound cues the core asks for.
+// The game's two random sources: the tower's, which every replay depends on, and the decorative one for
+// sparks, pitches and shakes; and the sound cues the core asks for.
 #include <cstdint>
 
 // Every short sound the game plays; the Allegro side maps each to a sample of the character or the bank.
@@ -38,6 +39,23 @@ extern double random_state; // the whole state of the source; reseeded at start-
 extern int last_pan;        // pan of the last cue panned from the character
 
 constexpr int RANDOM_RANGE = 65535; // random_next returns 0..RANDOM_RANGE - 1
+
+// The tower's source: an additive feedback generator over 31 words, x[i] = x[i - 31] + x[i - 3], each
+// result the word shifted right by one. Seeded as the C library of the game's first platform seeds its
+// rand, so a seed gives the same tower rows, and so the same game, on every platform and for every
+// replay ever saved.
+struct TowerRandom {
+    uint32_t words[31];
+    int32_t front; // index of the word the next result lands in
+    int32_t rear;  // index of the word added to it
+};
+
+constexpr int32_t TOWER_RANDOM_MAX = 2147483647; // random_tower_next returns 0..TOWER_RANDOM_MAX
+
+// Seeds the tower's source; seed 0 counts as 1.
+void random_tower_seed(TowerRandom& r, uint32_t seed);
+// Next value of the tower's source, 0..TOWER_RANDOM_MAX.
+int32_t random_tower_next(TowerRandom& r);
 
 // Sets the state to n.
 void random_seed(int n);

@@ -15,7 +15,6 @@ PlayState play_state;
 
 namespace {
 
-constexpr int OWN_SEED_RANGE = 102392;
 constexpr int INITIAL_ROWS = 30;
 constexpr int SPIN_STEP = 0x80000;      // 8.0 of 256.0 per turn
 constexpr int BANNER_TOP = -99;
@@ -142,19 +141,19 @@ void motion_tick(Controls& controls, const TickInput& in) {
     scroll_tick(prev_y, step);
     play_state.tick_scroll = step;
     hurry_tick();
-    if (tower.scroll % ROW_HEIGHT < phase || step > ROW_HEIGHT - 1) tower_add_row(tower);
+    if (tower.scroll % ROW_HEIGHT < phase || step > ROW_HEIGHT - 1) tower_add_row(tower, tower_random);
     land_check(player, tower, prev_x, prev_y);
 }
 
 } // namespace
 
-int tick_setup_game(int rejump_option, void (*before_tower)()) {
+int tick_setup_game(int rejump_option, void (*before_tower)(), int sparkle_seed) {
     Replay* record = nullptr;
     if (current_replay == nullptr) {
         record = replay_create(REPLAY_CAPACITY);
         if (record == nullptr) return 0;
     }
-    random_seed(std::rand() % OWN_SEED_RANGE);
+    random_seed(sparkle_seed >= 0 ? sparkle_seed : std::rand() % TICK_SPARKLE_SEEDS);
     replay_cursor = 0;
     replay_tick = 0;
     int seed;
@@ -171,9 +170,9 @@ int tick_setup_game(int rejump_option, void (*before_tower)()) {
         record->rejump = rejump_option; // the end of the game writes the same value again
     }
     if (before_tower != nullptr) before_tower();
-    std::srand(seed);
+    random_tower_seed(tower_random, static_cast<uint32_t>(seed));
     tower_clear(tower);
-    for (int i = 0; i < INITIAL_ROWS; ++i) tower_add_row(tower);
+    for (int i = 0; i < INITIAL_ROWS; ++i) tower_add_row(tower, tower_random);
     player_reset(player);
     player.x = 200.0;
     player.y = 431.0;

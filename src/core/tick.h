@@ -51,11 +51,14 @@ struct TickInput {
     PraiseKeys praise_keys; // fun mode only
 };
 
-// The core part of a game setup: own random seed, recording or playback of current_replay, srand,
-// tower, player at (200, 431), praise, banner and particles. `rejump_option` is used when recording.
-// Returns 1, or 0 when a new recording cannot be allocated (nothing else touched then).
+constexpr int TICK_SPARKLE_SEEDS = 102392; // seeds of the decorative source a game setup draws from
+
+// The core part of a game setup: the decorative source seeded with `sparkle_seed` (below 0: drawn from
+// rand), recording (with a seed drawn from rand) or playback of current_replay, the tower's source
+// seeded, tower, player at (200, 431), praise, banner and particles. `rejump_option` is used when
+// recording. Returns 1, or 0 when a new recording cannot be allocated (nothing else touched then).
 // `before_tower`, when given, is called once the seed is settled, right before the tower is built.
-int tick_setup_game(int rejump_option, void (*before_tower)() = nullptr);
+int tick_setup_game(int rejump_option, void (*before_tower)() = nullptr, int sparkle_seed = -1);
 // Starts the loop state of a game (scroll 0, clocks 0, tower not moving) and steps the animation once.
 void tick_begin_game(int ticks_this_second);
 // One tick: input and recording or playback, movement, particles, scroll, hurry-ups, new rows,

@@ -1,11 +1,12 @@
-// The tower window: rows generated from rand, whose calls per row are part of every replay.
+// The tower window: rows generated from the tower's random source, whose draws per row are part of
+// every replay.
 #include "core/tower.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 TowerLayout tower;
+TowerRandom tower_random;
 
 namespace {
 
@@ -19,12 +20,12 @@ struct WidthBand {
     int width;         // columns
 };
 
-// Widths of ordinary floors from 600 on; no rand call is spent on them.
+// Widths of ordinary floors from 600 on; no draw is spent on them.
 constexpr WidthBand HIGH_WIDTHS[] = {
     {1000, 6}, {1500, 5}, {2000, 4}, {10000, 3}, {2147483647, 2},
 };
 
-// Floors 0, 50, ..., 1000, then every 500th: full width, no rand call. c is the previous row number.
+// Floors 0, 50, ..., 1000, then every 500th: full width, no draw. c is the previous row number.
 bool full_width_row(int c) {
     return (c % 250 == 0 && c / 5 <= 1000) || c % 2500 == 0;
 }
@@ -36,11 +37,11 @@ int high_width(int floor) {
     return 2;
 }
 
-// Width of ordinary floor n; below floor 600 one rand call decides it, even when the range is one.
-int ordinary_width(int n) {
+// Width of ordinary floor n; below floor 600 one draw decides it, even when the range is one.
+int ordinary_width(int n, TowerRandom& random) {
     if (n >= 600) return high_width(n);
     int e = std::max(1, (299 - n) / 30);
-    return 6 + std::rand() % e;
+    return 6 + random_tower_next(random) % e;
 }
 
 // Band index of screen y: floor((y + 1) / 16), rounding toward minus infinity.
@@ -63,7 +64,7 @@ void tower_clear(TowerLayout& t) {
     t.scroll = 0;
 }
 
-void tower_add_row(TowerLayout& t) {
+void tower_add_row(TowerLayout& t, TowerRandom& random) {
     int c = t.rows[TOWER_ROWS - 1].number;
     std::memmove(&t.rows[0], &t.rows[1], sizeof(Floor) * (TOWER_ROWS - 1));
     Floor& f = t.rows[TOWER_ROWS - 1];
@@ -78,9 +79,9 @@ void tower_add_row(TowerLayout& t) {
         f.left = 0;
         f.right = 0;
     } else {
-        int w = ordinary_width((c + 1) / 5);
+        int w = ordinary_width((c + 1) / 5, random);
         f.kind = 0;
-        f.left = TOWER_LEFT + std::rand() % (TOWER_SPAN - w);
+        f.left = TOWER_LEFT + random_tower_next(random) % (TOWER_SPAN - w);
         f.right = f.left + w;
     }
     f.sign = (c % 50 == 0) ? (c + 1) / 5 : 0;

@@ -1,6 +1,9 @@
 #pragma once
-// The tower: a window of 32 rows of 16 pixels over the endless tower, generated row by row from rand.
+// The tower: a window of 32 rows of 16 pixels over the endless tower, generated row by row from the
+// tower's random source.
 #include <cstdint>
+
+#include "core/random.h"
 
 constexpr int TOWER_ROWS = 32;
 constexpr int ROW_HEIGHT = 16;
@@ -19,12 +22,13 @@ struct TowerLayout {
     int32_t scroll;         // pixels the view has climbed since the game started
 };
 
-extern TowerLayout tower; // the game's window over the tower, rebuilt by every game setup
+extern TowerLayout tower;       // the game's window over the tower, rebuilt by every game setup
+extern TowerRandom tower_random; // the source its rows are drawn from, seeded by every game setup
 
 // Every slot empty with number 0, scroll 0.
 void tower_clear(TowerLayout& tower);
-// Drops slot 0, shifts the rest down and generates a new top row; draws 0, 1 or 2 rand values.
-void tower_add_row(TowerLayout& tower);
+// Drops slot 0, shifts the rest down and generates a new top row; draws 0, 1 or 2 values from `random`.
+void tower_add_row(TowerLayout& tower, TowerRandom& random);
 // Number of the row whose band holds screen y; 0 when y is outside the window.
 int tower_row_number_at(const TowerLayout& tower, int y);
 // Fills surface y and platform extent when the band of y carries a platform; else leaves them untouched.

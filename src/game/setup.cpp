@@ -34,11 +34,11 @@ int load_selected_character()
 
 } // namespace
 
-int setup_game()
+int setup_game(int sparkle_seed)
 {
     write_log(" init new game");
     write_log(current_replay ? " preparing to show replay" : " setting up for replay recording");
-    if (!tick_setup_game(options.rejump, [] { write_log(" creating map layout"); }))
+    if (!tick_setup_game(options.rejump, [] { write_log(" creating map layout"); }, sparkle_seed))
         return 0;
     build_tower_background();
     if (!load_selected_character())
@@ -65,11 +65,11 @@ void watch_replay(const char* path)
     watch_current_replay([] { play_game(); });
 }
 
-int watch_current_replay(const std::function<void()>& play)
+int watch_current_replay(const std::function<void()>& play, int sparkle_seed)
 {
     int start_floor = options.start_floor;
     options.start_floor = 0; // replays do not store the start floor; they show the first graphics set
-    int ready = setup_game();
+    int ready = setup_game(sparkle_seed);
     if (ready) {
         play();
         free_game_character();

@@ -11,6 +11,7 @@
 #include "core/playback.h"
 #include "core/player.h"
 #include "core/tick.h"
+#include "core/tower.h"
 #include "frontend/panels.h"
 #include "game/setup.h"
 #include "persist/options.h"
@@ -83,14 +84,17 @@ ReplayRenderResult play_and_draw(Render& r)
     return REPLAY_RENDER_DONE;
 }
 
-// Sets the game up as watching a replay does and draws it.
+// Sets the game up as watching a replay does and draws it. The sparks take the seed the tower's source
+// gives next where the replay's check left it, so a replay draws the same pictures in every render.
 ReplayRenderResult play_back(const Replay& replay, Render& r)
 {
+    TowerRandom after_check = tower_random;
+    const int sparkle_seed = random_tower_next(after_check) % TICK_SPARKLE_SEEDS;
     Playback pb;
     if (!playback_begin(pb, replay))
         return REPLAY_RENDER_UNPLAYABLE;
     ReplayRenderResult result = REPLAY_RENDER_NO_CHARACTER;
-    watch_current_replay([&] { result = play_and_draw(r); });
+    watch_current_replay([&] { result = play_and_draw(r); }, sparkle_seed);
     playback_end(pb);
     return result;
 }

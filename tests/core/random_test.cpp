@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/cue_recorder.h"
@@ -43,6 +45,23 @@ TEST(Random, SequenceFromKnownSeeds) {
         int r = random_next();
         ASSERT_GE(r, 0);
         ASSERT_LT(r, RANDOM_RANGE);
+    }
+}
+
+// The tower's source gives what the C library's rand gave after srand with the same seed: the numbers
+// every saved replay was recorded with. Edge seeds (0 counts as 1, the top bit set, the largest), the
+// golden games' seeds, and a spread of others, each for a few thousand draws and one for a long run.
+TEST(Random, TowerSourceRepeatsTheCLibrarysRand) {
+    std::vector<uint32_t> seeds = {0u,         1u,          2u,          127773u,     2147483646u, 2147483647u,
+                                   2147483648u, 4294967295u, 518731871u, 1501169514u, 733184381u, 102391u};
+    uint32_t lcg = 12345;
+    for (int i = 0; i < 200; ++i) seeds.push_back(lcg = lcg * 1664525u + 1013904223u);
+    for (uint32_t seed : seeds) {
+        TowerRandom r;
+        random_tower_seed(r, seed);
+        std::srand(seed);
+        const int draws = seed == 518731871u ? 2000000 : 3000;
+        for (int i = 0; i < draws; ++i) ASSERT_EQ(random_tower_next(r), std::rand()) << "seed " << seed << " draw " << i;
     }
 }
 

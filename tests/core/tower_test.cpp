@@ -1,4 +1,4 @@
-// Tower rows: the rand calls per row, full-width and ordinary floors, styles, signs and the queries.
+// Tower rows: the random draws per row, full-width and ordinary floors, styles, signs and the queries.
 #include "core/tower.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +10,13 @@ namespace {
 
 // Every generated row in order (row m at index m - 1), from a freshly cleared window.
 std::vector<Floor> generate_rows(unsigned seed, int count) {
-    std::srand(seed);
+    TowerRandom random;
+    random_tower_seed(random, seed);
     TowerLayout t;
     tower_clear(t);
     std::vector<Floor> rows;
     for (int i = 0; i < count; ++i) {
-        tower_add_row(t);
+        tower_add_row(t, random);
         rows.push_back(t.rows[TOWER_ROWS - 1]);
     }
     return rows;
@@ -35,10 +36,11 @@ int width_above_600(int floor) {
 } // namespace
 
 TEST(Tower, SetupWindowHoldsGroundFloorAndThirtyRows) {
-    std::srand(7);
+    TowerRandom random;
+    random_tower_seed(random, 7);
     TowerLayout t;
     tower_clear(t);
-    for (int i = 0; i < 30; ++i) tower_add_row(t);
+    for (int i = 0; i < 30; ++i) tower_add_row(t, random);
     EXPECT_EQ(t.scroll, 0);
     for (int slot : {0, 1}) {
         EXPECT_EQ(t.rows[slot].kind, -1);
@@ -63,7 +65,8 @@ TEST(Tower, SetupWindowHoldsGroundFloorAndThirtyRows) {
     EXPECT_EQ(right, 657);
 }
 
-// The replay contract: rand is consumed exactly as below, row after row, up to floor 2100.
+// The replay contract: the C library's rand sequence for the seed, which every saved replay was built
+// from, is consumed exactly as below, row after row, up to floor 2100.
 TEST(Tower, RowsConsumeRandInTheFixedOrder) {
     const unsigned seed = 12345;
     const int rows_count = 5 * 2100 + 1;
