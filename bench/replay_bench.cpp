@@ -11,18 +11,20 @@ namespace {
 // 56000 ticks, turning every 20, then a climbing bot takes over and climbs 90 floors before it falls.
 Replay* twenty_minute_game()
 {
-    script_begin_recording(32, 0);
+    static Game g{};
+    script_begin_recording(g, 32, 0);
     ScriptBot climber{32 * 77};
-    Controls controls{};
+    const Player& player = g.player;
     constexpr int PACING_TICKS = 56000, TURN_TICKS = 20, MOST_TICKS = 80000;
     for (int t = 0; player.dead < 300 && t < MOST_TICKS; t++) {
         const InputBits pace = (t / TURN_TICKS) % 2 ? INPUT_LEFT : INPUT_RIGHT;
-        tick_run(controls, script_tick_input(t < PACING_TICKS ? pace : script_bot_input(climber)));
+        tick_run(g, script_tick_input(g, t < PACING_TICKS ? pace : script_bot_input(g, climber)));
     }
-    Replay* game = script_copy_replay(*current_replay, replay_cursor + 2);
+    Replay* game = script_copy_replay(*g.replay.record, g.replay.cursor + 2);
     game->score = score_shown(player);
     game->floor = player.floor;
     game->combo = player.best_combo;
+    script_end(g);
     return game;
 }
 

@@ -9,7 +9,7 @@
 
 #include "content/ogg.h"
 #include "content/sound_file.h"
-#include "core/random.h"
+#include "content/sound_cues.h"
 #include "persist/options.h"
 #include "shell/folders.h"
 #include "shell/log.h"
@@ -200,9 +200,9 @@ void sound_bank_free()
     }
 }
 
-void play_menu_change() { play_cue(CUE_MENU_CHANGE, false, false); }
+void play_menu_change() { sound_cues_play(CUE_MENU_CHANGE); }
 
-void play_menu_choose() { play_cue(CUE_MENU_CHOOSE, false, false); }
+void play_menu_choose() { sound_cues_play(CUE_MENU_CHOOSE); }
 
 void load_bank_wav(SAMPLE** slot, const char* path, BITMAP* surface, int row)
 {

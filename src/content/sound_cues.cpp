@@ -8,6 +8,7 @@
 #include "persist/options.h"
 
 CuePlayer sound_cues_player = {play_sample, stop_sample};
+CueHooks sound_cue_hooks;
 
 namespace {
 
@@ -34,14 +35,14 @@ const BankCue BANK_CUES[] = {
     {CUE_MENU_CHANGE, &SoundBank::menu_change}, {CUE_MENU_CHOOSE, &SoundBank::menu_choose},
 };
 
-int cue_audible(Cue cue) { return sound_cues_sample(cue) && options.sound_volume != 0; }
+int cue_audible(void*, Cue cue) { return sound_cues_sample(cue) && options.sound_volume != 0; }
 
-void cue_play(Cue cue, int frequency, int pan)
+void cue_sample_play(void*, Cue cue, int frequency, int pan)
 {
     if (SAMPLE* s = sound_cues_sample(cue)) sound_cues_player.play(s, options.sound_volume, pan, frequency, 0);
 }
 
-void cue_stop(Cue cue)
+void cue_sample_stop(void*, Cue cue)
 {
     if (SAMPLE* s = sound_cues_sample(cue)) sound_cues_player.stop(s);
 }
@@ -58,4 +59,11 @@ SAMPLE* sound_cues_sample(Cue cue)
     return nullptr;
 }
 
-void sound_cues_connect() { cue_hooks = CueHooks{cue_audible, cue_play, cue_stop}; }
+void sound_cues_connect() { sound_cue_hooks = CueHooks{nullptr, cue_audible, cue_sample_play, cue_sample_stop}; }
+
+void sound_cues_play(Cue cue)
+{
+    const CueHooks& hooks = sound_cue_hooks;
+    if (hooks.audible && hooks.audible(hooks.context, cue) && hooks.play)
+        hooks.play(hooks.context, cue, CUE_OWN_PITCH, CUE_CENTRE);
+}

@@ -4,9 +4,8 @@
 
 #include <cmath>
 
-#include "core/random.h"
-
-LandingDebug landing_debug;
+#include "core/cue.h"
+#include "core/game.h"
 
 namespace {
 
@@ -25,8 +24,7 @@ bool find_surface(const TowerLayout& tower, int cy, int py, int& s, int& l, int&
     return s != LANDING_NO_SURFACE;
 }
 
-Support test_feet(int cx, int cy, int px, int py, int s, int l, int r) {
-    LandingDebug& d = landing_debug;
+Support test_feet(LandingDebug& d, int cx, int cy, int px, int py, int s, int l, int r) {
     d.has_platform = 1;
     d.surface_from = {l, s};
     d.surface_to = {r, s};
@@ -60,21 +58,22 @@ bool segments_cross(ScreenPoint a1, ScreenPoint a2, ScreenPoint b1, ScreenPoint 
     return true;
 }
 
-void land_check(Player& p, const TowerLayout& tower, int prev_x, int prev_y) {
+void land_check(Game& game, int prev_x, int prev_y) {
+    Player& p = game.player;
     int cx = static_cast<int>(p.x);
     int cy = static_cast<int>(p.y);
     int s, l, r;
-    if (!find_surface(tower, cy, prev_y, s, l, r)) {
-        landing_debug.has_platform = 0;
+    if (!find_surface(game.tower, cy, prev_y, s, l, r)) {
+        game.landing_debug.has_platform = 0;
         drop(p);
         return;
     }
-    Support sup = test_feet(cx, cy, prev_x, prev_y, s, l, r);
+    Support sup = test_feet(game.landing_debug, cx, cy, prev_x, prev_y, s, l, r);
     if (!sup.left && !sup.right) drop(p);
     p.edge = (sup.left == sup.right) ? 0 : (sup.left ? 1 : 2);
     if (!sup.left && !sup.right) return;
     if (p.jump_state != 2 && p.jump_state != 3) return;
-    play_cue(CUE_STEP, true, true);
+    cue_play(game, CUE_STEP, true, true);
     p.jump_state = 0;
     p.vy = 0.0;
     p.y = s - 1;

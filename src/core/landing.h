@@ -3,6 +3,8 @@
 #include "core/player.h"
 #include "core/tower.h"
 
+struct Game;
+
 struct ScreenPoint {
     int x, y;
 };
@@ -16,13 +18,12 @@ struct LandingDebug {
     ScreenPoint right_from, right_to; // right foot likewise
 };
 
-extern LandingDebug landing_debug; // rewritten by every landing check
-
 constexpr int LANDING_NO_SURFACE = -12345678; // surface sentinel: no platform found
 constexpr int FOOT_OFFSET = 11;               // feet stand this far left and right of the centre
 
 // True when segments a1-a2 and b1-b2 share a point (ends included); the crossing point goes to `at`.
 bool segments_cross(ScreenPoint a1, ScreenPoint a2, ScreenPoint b1, ScreenPoint b2, ScreenPoint& at);
-// Lands a falling character whose feet crossed a platform since (prev_x, prev_y), the tick's start
-// position with this tick's scroll added; also drops a character that lost its support and sets edge.
-void land_check(Player& p, const TowerLayout& tower, int prev_x, int prev_y);
+// Lands the game's falling character whose feet crossed a platform since (prev_x, prev_y), the tick's
+// start position with this tick's scroll added; also drops a character that lost its support and sets
+// edge. The game's landing_debug shows what the check looked at.
+void land_check(Game& game, int prev_x, int prev_y);

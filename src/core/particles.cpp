@@ -1,74 +1,64 @@
-// The spark pool: decoration only, drawn from the game's own random source, never from rand.
+// The spark pool: decoration only, drawn from the game's decorative source, never from the tower's.
 #include "core/particles.h"
 
-#include "core/random.h"
-
-Particle particles[PARTICLE_COUNT];
-
-namespace {
-// Live sparks and one past the highest slot that may be alive: most ticks have none, and spawning
-// fills the lowest slots first, so the move pass need not visit the whole pool.
-int live_count;
-int live_top;
-} // namespace
-
-void particles_clear() {
-    for (Particle& p : particles) p.life = 0;
-    live_count = 0;
-    live_top = 0;
+void particles_clear(ParticlePool& pool) {
+    for (Particle& p : pool.slots) p.life = 0;
+    pool.live_count = 0;
+    pool.live_top = 0;
 }
 
-int particle_spawn(int x, int y) {
+int particle_spawn(ParticlePool& pool, DecorRandom& random, int x, int y) {
     for (int i = 0; i < PARTICLE_COUNT; ++i) {
-        Particle& p = particles[i];
+        Particle& p = pool.slots[i];
         if (p.life != 0) continue;
         p.x = x * 65536;
         p.y = y * 65536;
-        p.vx = (random_next() % 50 - 25) * 65536 / 10;
+        p.vx = (random_next(random) % 50 - 25) * 65536 / 10;
         p.life = PARTICLE_LIFE;
-        p.vy = (random_next() % 50 - 25) * 65536 / 50;
-        p.colour = random_next() % 8;
-        live_count += 1;
-        if (i >= live_top) live_top = i + 1;
+        p.vy = (random_next(random) % 50 - 25) * 65536 / 50;
+        p.colour = random_next(random) % 8;
+        pool.live_count += 1;
+        if (i >= pool.live_top) pool.live_top = i + 1;
         return i;
     }
     return -1;
 }
 
-void particle_move(Particle& p) {
+void particle_move(ParticlePool& pool, DecorRandom& random, int i) {
+    Particle& p = pool.slots[i];
     p.x += p.vx;
     p.y += p.vy;
     p.life -= 1;
-    if (p.life == 0 && --live_count <= 0) {
-        live_count = 0;
-        live_top = 0;
+    if (p.life == 0 && --pool.live_count <= 0) {
+        pool.live_count = 0;
+        pool.live_top = 0;
     }
     p.vy += PARTICLE_GRAVITY;
-    if (random_next() % 5 == 1) p.colour = random_next() % 8;
+    if (random_next(random) % 5 == 1) p.colour = random_next(random) % 8;
 }
 
-void particles_move_all() {
-    int top = live_top;
+void particles_move_all(ParticlePool& pool, DecorRandom& random) {
+    int top = pool.live_top;
     for (int i = 0; i < top; ++i) {
-        if (particles[i].life != 0) particle_move(particles[i]);
+        if (pool.slots[i].life != 0) particle_move(pool, random, i);
     }
 }
 
-void particles_milestone_burst(int count) {
+void particles_milestone_burst(ParticlePool& pool, DecorRandom& random, int count) {
     for (int n = 0; n < count; ++n) {
-        int i = particle_spawn(20 + random_next() % 600, 480);
-        int r = random_next();
-        if (i >= 0) particles[i].vy = -(r % 200) * 65536 / 10;
+        int i = particle_spawn(pool, random, 20 + random_next(random) % 600, 480);
+        int r = random_next(random);
+        if (i >= 0) pool.slots[i].vy = -(r % 200) * 65536 / 10;
     }
 }
 
-void particles_firework(int level) {
+void particles_firework(ParticlePool& pool, DecorRandom& random, int level) {
     for (int n = 0; n < 16 * level - 32; ++n) {
-        int i = particle_spawn(320, 360);
-        int r1 = random_next();
-        int r2 = random_next();
+        int i = particle_spawn(pool, random, 320, 360);
+        int r1 = random_next(random);
+        int r2 = random_next(random);
         if (i < 0) continue;
-        particles[i].vy = -((r1 % 500) + 500) * 65536 / 100;
-        particles[i].vx = ((r2 % 1000) - 500) * 65536 * (level - 2) / 100;
+        pool.slots[i].vy = -((r1 % 500) + 500) * 65536 / 100;
+        pool.slots[i].vx = ((r2 % 1000) - 500) * 65536 * (level - 2) / 100;
     }
 }

@@ -5,8 +5,6 @@
 
 namespace {
 
-std::mutex playback_turn; // one playback at a time: it runs on the game's globals
-
 // A record with the same header and runs that playback may consume; null when out of memory.
 Replay* working_copy(const Replay& replay)
 {
@@ -48,38 +46,27 @@ int64_t playback_fall_tick(const Replay& replay)
     return end < 0 ? -1 : playback_span(replay, end);
 }
 
-int playback_begin(Playback& pb, const Replay& replay)
+int playback_begin(Playback& pb, const Replay& replay, int sparkle_seed)
 {
-    pb.turn = std::unique_lock<std::mutex>(playback_turn);
     pb.record = working_copy(replay);
-    if (pb.record == nullptr) {
-        pb.turn.unlock();
+    if (pb.record == nullptr)
         return 0;
-    }
-    pb.saved_replay = current_replay;
-    pb.saved_recording = replay_recording;
-    pb.saved_hooks = cue_hooks;
-    cue_hooks = CueHooks{};
-    current_replay = pb.record;
+    pb.game.cues = CueHooks{};
+    tick_setup_playback(pb.game, pb.record, sparkle_seed);
     return 1;
 }
 
-TickInput playback_tick_input(int eye_candy)
+TickInput playback_tick_input(const Game& game, int eye_candy)
 {
     TickInput in{};
-    in.ticks_this_second = (play_state.tick_count + 1) % PLAYBACK_TICKS_PER_SECOND;
+    in.ticks_this_second = (game.play.tick_count + 1) % PLAYBACK_TICKS_PER_SECOND;
     in.eye_candy = eye_candy;
     return in;
 }
 
 void playback_end(Playback& pb)
 {
-    if (current_replay == pb.record)
-        current_replay = pb.saved_replay;
     replay_free(pb.record);
     pb.record = nullptr;
-    replay_recording = pb.saved_recording;
-    cue_hooks = pb.saved_hooks;
-    if (pb.turn.owns_lock())
-        pb.turn.unlock();
+    pb.game.replay.record = nullptr;
 }

@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/random.h"
-#include "core/replay.h"
-
-Player player;
+#include "core/cue.h"
+#include "core/game.h"
 
 namespace {
 
@@ -26,15 +24,16 @@ void apply_run(Player& p, InputBits bits) {
 }
 
 // ReJump off: the jump input must be released between two jumps (jump_latch 0 means released).
-void apply_jump(Player& p, InputBits bits) {
+void apply_jump(Game& game, InputBits bits) {
+    Player& p = game.player;
     bool held = (bits & INPUT_JUMP) != 0;
-    if (rejump_in_effect != 0) {
-        if (held && player_jump(p)) play_jump_sound(p);
+    if (game.replay.rejump != 0) {
+        if (held && player_jump(p)) play_jump_sound(game);
         return;
     }
     if (held && p.jump_latch == 0 && player_jump(p)) {
         p.jump_latch = -1;
-        play_jump_sound(p);
+        play_jump_sound(game);
     }
     if (!held) p.jump_latch = 0;
 }
@@ -50,12 +49,13 @@ void player_reset(Player& p) {
     p.jump_latch = 1;
 }
 
-void player_input(Player& p, Controls& controls, InputBits polled) {
-    int live = replay_input_tick(controls, p, polled);
+void player_input(Game& game, InputBits polled) {
+    Player& p = game.player;
+    int live = replay_input_tick(game.replay, game.input, p, polled);
     // After the fall the controls no longer steer: the recording is closed by then.
-    InputBits bits = (live && p.dead == 0) ? static_cast<InputBits>(controls.bits) : 0;
+    InputBits bits = (live && p.dead == 0) ? game.input : 0;
     apply_run(p, bits);
-    if (live) apply_jump(p, bits);
+    if (live) apply_jump(game, bits);
 }
 
 bool player_jump(Player& p) {
@@ -67,14 +67,15 @@ bool player_jump(Player& p) {
     return true;
 }
 
-void play_jump_sound(const Player& p) {
+void play_jump_sound(Game& game) {
+    const Player& p = game.player;
     Cue cue = CUE_JUMP_LO;
     if (p.vy < PLAYER_SPIN_SPEED) {
         cue = CUE_JUMP_HI;
     } else if (p.vy < JUMP_MED_SPEED) {
         cue = CUE_JUMP_MED;
     }
-    play_cue(cue, true, true);
+    cue_play(game, cue, true, true);
 }
 
 void player_move(Player& p) {

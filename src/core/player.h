@@ -4,6 +4,8 @@
 
 #include "core/input.h"
 
+struct Game;
+
 struct Player {
     double x;  // centre
     double y;  // feet; surface - 1 while standing
@@ -27,8 +29,6 @@ struct Player {
     int32_t last_combo;
 };
 
-extern Player player; // the one character, reset by every game setup
-
 constexpr double PLAYER_SPEED_LIMIT = 12.2;  // |vx|, downward vy, and the slowest take-off
 constexpr double PLAYER_UP_LIMIT = -100.0;   // lowest vy
 constexpr double PLAYER_GRAVITY = 0.8;       // per airborne tick
@@ -43,12 +43,12 @@ constexpr double PLAYER_SPIN_SPEED = -22.0;  // a take-off faster (more negative
 
 // Speeds to 0, every integer field to 0, jump_latch to 1; x and y untouched.
 void player_reset(Player& p);
-// First step of a tick: records or plays back this tick's input into controls.bits (from the polled
-// bits when recording), then applies LEFT, RIGHT and JUMP to p.
-void player_input(Player& p, Controls& controls, InputBits polled);
+// First step of a tick: records or plays back this tick's input into game.input (from the polled bits
+// when recording), then applies LEFT, RIGHT and JUMP to the game's character.
+void player_input(Game& game, InputBits polled);
 // Starts a jump when standing; false when the character is not standing.
 bool player_jump(Player& p);
-// Asks for the low, medium or high jump cue by the take-off speed vy.
-void play_jump_sound(const Player& p);
+// Asks for the low, medium or high jump cue by the take-off speed vy of the game's character.
+void play_jump_sound(Game& game);
 // Integration: clamps, moves, bounces off the walls, applies gravity while airborne.
 void player_move(Player& p);

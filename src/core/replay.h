@@ -25,25 +25,27 @@ struct Replay {
     int32_t floor;
     int32_t combo;
     int32_t rejump;      // ReJump in effect during the game
-    int32_t seed;        // given to srand before the tower was built
+    int32_t seed;        // the tower's random source was seeded with it
     ReplayStep* steps;   // step_count + REPLAY_STEP_SPARE entries at creation
 };
 
-extern Replay* current_replay;       // being recorded or played; kept until the next game or replay chosen
-extern int replay_recording;         // 1 recording, 0 playing back
-extern int32_t replay_cursor;        // index of the current step
-extern int32_t replay_tick;          // ticks of the running game seen by replay_input_tick
-extern int32_t rejump_in_effect;     // ReJump for the running game, read by the jump logic
-extern uint32_t last_game_checksum;  // checksum of the saved last_game.krp, 0 when that save failed
+// A game's recording or playback of its record.
+struct ReplayRun {
+    Replay* record;    // being recorded or played; not owned by the game
+    int32_t recording; // 1 recording, 0 playing back
+    int32_t cursor;    // index of the current step
+    int32_t tick;      // ticks of the running game seen by replay_input_tick
+    int32_t rejump;    // ReJump for the running game, read by the jump logic
+};
 
 // New record of `capacity` steps (+ spare), header defaults, all steps (0, 0); null when out of memory
 // or when capacity is negative or above REPLAY_MAX_STEPS (a file can announce any count).
 Replay* replay_create(int32_t capacity);
 // Releases the record and its steps; null is accepted.
 void replay_free(Replay* replay);
-// The replay's part of a tick: records `polled` (masked) into the current replay and leaves the full
-// polled bits in controls.bits, or writes the recorded state, masked, into controls.bits. Returns 0 in a game's
+// The replay's part of a tick: records `polled` (masked) into the run's record and leaves the full
+// polled bits in `bits`, or writes the recorded state, masked, into `bits`. Returns 0 in a game's
 // first tick, whose input is not recorded and must not steer, else 1. The recorder stores tick k's
 // state at run position k - 2 and playback applies position i in tick i + 2, so a played-back game
 // runs on exactly the input the recorded game ran on.
-int replay_input_tick(Controls& controls, const Player& p, InputBits polled);
+int replay_input_tick(ReplayRun& run, InputBits& bits, const Player& p, InputBits polled);

@@ -1,8 +1,8 @@
 // Floors and combos: the floor count after landings, the combo timer and the praise word.
 #include "core/scoring.h"
 
-#include "core/particles.h"
-#include "core/random.h"
+#include "core/cue.h"
+#include "core/game.h"
 
 const PraiseWord PRAISE_WORDS[PRAISE_LEVELS] = {
     {0, 0, "good", 58, 0, 0},
@@ -16,10 +16,6 @@ const PraiseWord PRAISE_WORDS[PRAISE_LEVELS] = {
     {8, 140, "splendid", 66, 8, 96},
     {9, 200, "unbelievable", 67, 9, 112},
 };
-
-int praise_timer;
-int praise_zoom;
-int praise_level;
 
 namespace {
 constexpr int FLOOR_POINTS = 10;
@@ -64,28 +60,30 @@ void count_floor(Player& p, const TowerLayout& tower) {
     p.floor = f;
 }
 
-void combo_countdown(Player& p, int eye_candy) {
+void combo_countdown(Game& game, int eye_candy) {
+    Player& p = game.player;
     if (p.combo_timer == 0) return;
     p.combo_timer -= 1;
     if (p.combo_timer != 0 || p.combo_jumps <= 1) return;
     p.score += p.combo_floors * p.combo_floors;
-    praise_combo(p.combo_floors, eye_candy);
+    praise_combo(game, p.combo_floors, eye_candy);
     p.last_combo = p.combo_floors;
     if (p.combo_floors > p.best_combo) p.best_combo = p.combo_floors;
 }
 
-void praise_combo(int floors, int eye_candy) {
-    praise_timer = PRAISE_TICKS;
-    praise_zoom = 0;
+void praise_combo(Game& game, int floors, int eye_candy) {
+    Praise& praise = game.praise;
+    praise.timer = PRAISE_TICKS;
+    praise.zoom = 0;
     int level = praise_level_of(floors);
-    if (eye_candy == 0 && level >= FIREWORK_FROM_LEVEL) particles_firework(level);
-    praise_level = level;
-    play_cue(static_cast<Cue>(CUE_COMBO_VOICE_0 + PRAISE_WORDS[level].voice), false, false);
+    if (eye_candy == 0 && level >= FIREWORK_FROM_LEVEL) particles_firework(game.particles, game.sparkle, level);
+    praise.level = level;
+    cue_play(game, static_cast<Cue>(CUE_COMBO_VOICE_0 + PRAISE_WORDS[level].voice), false, false);
 }
 
-void praise_step() {
-    int t = praise_timer;
-    if (t > PRAISE_GROW_ABOVE) praise_zoom += PRAISE_ZOOM_GROW;
-    if (t <= PRAISE_SHRINK_FROM) praise_zoom -= PRAISE_ZOOM_SHRINK;
-    praise_timer = t - 1;
+void praise_step(Praise& praise) {
+    int t = praise.timer;
+    if (t > PRAISE_GROW_ABOVE) praise.zoom += PRAISE_ZOOM_GROW;
+    if (t <= PRAISE_SHRINK_FROM) praise.zoom -= PRAISE_ZOOM_SHRINK;
+    praise.timer = t - 1;
 }

@@ -5,6 +5,8 @@
 #include "core/player.h"
 #include "core/tower.h"
 
+struct Game;
+
 struct PraiseWord {
     int level;
     int lowest_floors; // smallest combo of this level
@@ -22,9 +24,12 @@ constexpr int PRAISE_TICKS = 80;      // how long a praise word shows
 constexpr int PRAISE_ZOOM_GROW = 3277;   // 16.16 per tick while growing
 constexpr int PRAISE_ZOOM_SHRINK = 6554; // 16.16 per tick while shrinking
 
-extern int praise_timer; // ticks the praise word still shows, 0 none
-extern int praise_zoom;  // 16.16 scale of the praise word
-extern int praise_level; // level of the word showing; its picture is PRAISE_WORDS[praise_level].object
+// The praise word of a game.
+struct Praise {
+    int32_t timer; // ticks the word still shows, 0 none
+    int32_t zoom;  // 16.16 scale of the word
+    int32_t level; // level of the word showing; its picture is PRAISE_WORDS[level].object
+};
 
 // Praise level of a combo of that many floors.
 int praise_level_of(int floors);
@@ -32,9 +37,9 @@ int praise_level_of(int floors);
 int score_shown(const Player& p);
 // Counts the floor under a standing character: combos grow, end or start here.
 void count_floor(Player& p, const TowerLayout& tower);
-// One tick of the combo timer; a finished chain of two or more jumps scores and is praised.
-void combo_countdown(Player& p, int eye_candy);
+// One tick of the game's combo timer; a finished chain of two or more jumps scores and is praised.
+void combo_countdown(Game& game, int eye_candy);
 // Starts the praise word, voice and (Eye Candy Lots, level 3 up) firework for a combo of that many floors.
-void praise_combo(int floors, int eye_candy);
+void praise_combo(Game& game, int floors, int eye_candy);
 // One tick of the praise word's zoom.
-void praise_step();
+void praise_step(Praise& praise);

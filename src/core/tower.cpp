@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-TowerLayout tower;
-TowerRandom tower_random;
 
 namespace {
 

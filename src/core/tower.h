@@ -22,8 +22,6 @@ struct TowerLayout {
     int32_t scroll;         // pixels the view has climbed since the game started
 };
 
-extern TowerLayout tower;       // the game's window over the tower, rebuilt by every game setup
-extern TowerRandom tower_random; // the source its rows are drawn from, seeded by every game setup
 
 // Every slot empty with number 0, scroll 0.
 void tower_clear(TowerLayout& tower);

@@ -120,7 +120,7 @@ void draw_version()
 void draw_picture()
 {
     main_screen.frame += 1;
-    if (random_next() % LOGO_CHANCE == 1) main_screen.logo_variant = (main_screen.logo_variant + 1) % LOGO_VARIANTS;
+    if (random_next(main_screen.random) % LOGO_CHANCE == 1) main_screen.logo_variant = (main_screen.logo_variant + 1) % LOGO_VARIANTS;
     if (key[KEY_F1]) save_screenshot(back_buffer); // waits until F1 is up
     if (!copy_still_layer()) {
         draw_background();

@@ -3,6 +3,8 @@
 #include <allegro.h>
 #include <cstdint>
 
+#include "core/random.h"
+
 struct HighscoreEntry;
 struct HighscoreTable;
 
@@ -10,6 +12,7 @@ struct MainScreenState {
     int32_t frame;        // redraws so far
     int32_t logo_variant; // 0..2: title logo frame 47 + variant
     int32_t fun_angle;    // background motion in fun mode, Allegro angle units (256 a turn)
+    DecorRandom random;   // the logo's changes; seeded at start-up
 };
 
 extern MainScreenState main_screen; // lives for the run: the animations go on where they were

@@ -6,10 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/player.h"
-#include "core/random.h"
-#include "core/replay.h"
-#include "core/scoring.h"
 #include "core/tick.h"
 #include "frontend/panels.h"
 #include "persist/controls.h"
@@ -166,9 +162,9 @@ int end_of_game_unlock(int32_t max_start_floor, int32_t floor)
 namespace {
 
 // The frozen game under the entry: the fall and the shake finish, the game-over panel slides away.
-void draw_entry(const char* title, int panel_y)
+void draw_entry(Game& game, PlayView& view, const char* title, int panel_y)
 {
-    draw_play_field(back_buffer);
+    draw_play_field(back_buffer, game, view);
     FONT* heading = gd_font(gd::FONT_MENU);
     BITMAP* panel = gd_bitmap(gd::INITIALS_PANEL);
     textout_centre_ex(back_buffer, heading, title, 320, panel_y - 34, -1, -1);
@@ -176,15 +172,15 @@ void draw_entry(const char* title, int panel_y)
     textout_centre_ex(back_buffer, heading, "Enter your initials", 320, 2 * panel_y - 100, -1, -1);
 }
 
-void present_entry()
+void present_entry(Game& game)
 {
     cycle_palette(PLAYFIELD_CYCLE_FIRST, PLAYFIELD_CYCLE_LAST);
-    tick_splat_step();
-    if (player.shake != 0) {
+    tick_splat_step(game);
+    if (game.player.shake != 0) {
         acquire_screen();
-        blit(back_buffer, screen, 0, random_next() % 8, 0, 0, 640, 480);
+        blit(back_buffer, screen, 0, random_next(game.sparkle) % 8, 0, 0, 640, 480);
         release_screen();
-        player.shake -= 1;
+        game.player.shake -= 1;
     } else {
         present_frame(back_buffer);
     }
@@ -192,23 +188,23 @@ void present_entry()
         wait_for_tick();
 }
 
-void slide_in(const char* title)
+void slide_in(Game& game, PlayView& view, const char* title)
 {
     for (int panel_y = PANEL_START_Y; panel_y > PANEL_Y && !window_close_requested();) {
         panel_y -= PANEL_RISE;
         tick_clock.tick_requests = 0;
-        player.dead -= 16; // animate_tick adds 8 back: the game-over panel slides down
-        animate_tick(tick_clock.ticks_this_second);
-        tick_banner_step();
-        draw_entry(title, panel_y);
-        present_entry();
+        game.player.dead -= 16; // animate_tick adds 8 back: the game-over panel slides down
+        animate_tick(game, tick_clock.ticks_this_second);
+        playfield_view_tick(view, game);
+        draw_entry(game, view, title, panel_y);
+        present_entry(game);
     }
 }
 
-void draw_letters(const InitialsEntry& e)
+void draw_letters(const Game& game, const InitialsEntry& e)
 {
     FONT* f = gd_font(gd::FONT_TITLE);
-    const bool blink_on = (play_state.tick_count & BLINK_BIT) != 0;
+    const bool blink_on = (game.play.tick_count & BLINK_BIT) != 0;
     for (int i = 0; i < 3; i++) {
         if (i == e.index && !blink_on)
             continue;
@@ -219,20 +215,20 @@ void draw_letters(const InitialsEntry& e)
         textout_centre_ex(back_buffer, f, "%", DONE_MARK_X, LETTERS_Y, -1, -1);
 }
 
-void entry_tick(InitialsEntry& e, const char* title)
+void entry_tick(Game& game, PlayView& view, InitialsEntry& e, const char* title)
 {
-    play_state.tick_count += 1;
+    game.play.tick_count += 1;
     tick_clock.tick_requests = 0;
-    animate_tick(tick_clock.ticks_this_second);
-    tick_banner_step();
-    draw_entry(title, PANEL_Y);
-    draw_letters(e);
+    animate_tick(game, tick_clock.ticks_this_second);
+    playfield_view_tick(view, game);
+    draw_entry(game, view, title, PANEL_Y);
+    draw_letters(game, e);
     controls_poll(&player_controls, 0);
     if (e.state == INITIALS_ENTERING && keypressed())
         initials_type(e, readkey() & 0xff);
     initials_tick(e, InitialsHeld{static_cast<InputBits>(player_controls.bits), key[KEY_DEL] != 0,
                                   key[KEY_BACKSPACE] != 0});
-    present_entry();
+    present_entry(game);
 }
 
 // Darkens the whole screen through the light table.
@@ -262,7 +258,7 @@ void fun_mode_picture()
 
 bool confirm_key_down() { return key[KEY_ESC] || key[KEY_ENTER] || key[KEY_SPACE]; }
 
-void unlock_screen()
+void unlock_screen(Game& game)
 {
     fade_out(8);
     blit(gd_bitmap(gd::BACKGROUND), screen, 0, 0, 0, 0, 640, 480);
@@ -272,7 +268,7 @@ void unlock_screen()
     textout_centre_ex(screen, gd_font(gd::FONT_MENU), "A new start floor", 320, 300, -1, -1);
     textout_centre_ex(screen, gd_font(gd::FONT_MENU), "has been unlocked!", 320, 350, -1, -1);
     textout_centre_ex(screen, gd_font(gd::FONT_TITLE), "(Get it in the options menu)", 320, 440, -1, -1);
-    play_cue(CUE_AIGHT, false, false);
+    cue_play(game, CUE_AIGHT, false, false);
     fade_in(static_cast<RGB*>(game_data[gd::PALETTE].dat), 16);
     while (confirm_key_down() && idle_one_tick()) {}
     while (!confirm_key_down() && idle_one_tick()) {}
@@ -289,10 +285,10 @@ int qualification(uint32_t score, uint32_t floor, uint32_t combo)
     return q;
 }
 
-void enter_highscores(int qualifies, uint32_t score, uint32_t floor, uint32_t combo)
+void enter_highscores(Game& game, PlayView& view, int qualifies, uint32_t score, uint32_t floor, uint32_t combo)
 {
     char name[8];
-    enter_initials(qualifies, name);
+    enter_initials(game, view, qualifies, name);
     for (const TableKind& t : TABLES) {
         if (!(qualifies & t.bit))
             continue;
@@ -306,37 +302,38 @@ void enter_highscores(int qualifies, uint32_t score, uint32_t floor, uint32_t co
 
 } // namespace
 
-void enter_initials(int qualifies, char name[8])
+void enter_initials(Game& game, PlayView& view, int qualifies, char name[8])
 {
     write_log(" player qualified for highscore");
     char title[32];
     end_of_game_title(qualifies, title, sizeof title);
-    play_cue(CUE_CHEER, false, false);
-    slide_in(title);
-    player.dead = 0;
+    cue_play(game, CUE_CHEER, false, false);
+    slide_in(game, view, title);
+    game.player.dead = 0;
     clear_keybuf(); // letters typed while the panel slid in are not taken
     write_log("  typing initials");
     InitialsEntry e = initials_start();
     // The close button takes the letters as they stand.
     while (e.state > 0 && !window_close_requested())
-        entry_tick(e, title);
+        entry_tick(game, view, e, title);
     initials_name(e, name);
 }
 
-void end_of_game_screens()
+void end_of_game_screens(Game& game, PlayView& view)
 {
-    if (!replay_recording || fun_mode)
+    const Player& player = game.player;
+    if (!game.replay.recording || fun_mode)
         return;
     const uint32_t score = uint32_t(score_shown(player));
     const uint32_t floor = uint32_t(player.floor);
     const uint32_t combo = uint32_t(player.best_combo);
     const int qualifies = qualification(score, floor, combo);
     if (qualifies != 0)
-        enter_highscores(qualifies, score, floor, combo);
+        enter_highscores(game, view, qualifies, score, floor, combo);
     const int level = end_of_game_unlock(options.max_start_floor, player.floor);
     if (level < 0)
         return;
     options.max_start_floor = level; // saved with the settings at the next save
     if (!window_close_requested())
-        unlock_screen();
+        unlock_screen(game);
 }

@@ -4,6 +4,9 @@
 
 #include "core/input.h"
 
+struct Game;
+struct PlayView;
+
 // The hidden fun mode's key: a game ending on this floor, saved as "replays/funmode.krp" under this
 // player name (any letter case), unlocks fun mode once the marker file is there.
 constexpr int32_t FUN_MODE_FLOOR = 37;
@@ -50,6 +53,6 @@ int end_of_game_unlock(int32_t max_start_floor, int32_t floor);
 
 // The end-of-game screens of a recorded game outside fun mode: initials when a table qualifies, then
 // the settings save, then the unlock screen when a new start floor was reached. Nothing otherwise.
-void end_of_game_screens();
+void end_of_game_screens(Game& game, PlayView& view);
 // The slide-in of the initials panel and the entry; fills `name` (8 bytes).
-void enter_initials(int qualifies, char name[8]);
+void enter_initials(Game& game, PlayView& view, int qualifies, char name[8]);

@@ -1,8 +1,12 @@
 #include "game/setup.h"
 
+#include <cstdlib>
+#include <memory>
+
 #include "content/catalogue.h"
 #include "content/character.h"
 #include "content/character_sound.h"
+#include "content/sound_cues.h"
 #include "game/play.h"
 #include "core/tick.h"
 #include "persist/options.h"
@@ -12,6 +16,8 @@
 #include "shell/log.h"
 
 PALETTE game_palette;
+Replay* current_replay;
+uint32_t last_game_checksum;
 
 namespace {
 
@@ -34,13 +40,31 @@ int load_selected_character()
 
 } // namespace
 
-int setup_game(int sparkle_seed)
+int setup_game(Game& game, int sparkle_seed)
 {
     write_log(" init new game");
     write_log(current_replay ? " preparing to show replay" : " setting up for replay recording");
-    if (!tick_setup_game(options.rejump, [] { write_log(" creating map layout"); }, sparkle_seed))
-        return 0;
-    build_tower_background();
+    if (sparkle_seed < 0)
+        sparkle_seed = std::rand() % TICK_SPARKLE_SEEDS;
+    game.cues = sound_cue_hooks;
+    if (current_replay) {
+        write_log(" creating map layout");
+        tick_setup_playback(game, current_replay, sparkle_seed);
+    } else {
+        Replay* record = replay_create(REPLAY_CAPACITY);
+        if (!record)
+            return 0;
+        current_replay = record;
+        const int32_t seed = std::rand();
+        write_log(" creating map layout");
+        tick_setup_recording(game, record, options.rejump, seed, sparkle_seed);
+    }
+    return setup_game_scenery(game);
+}
+
+int setup_game_scenery(Game& game)
+{
+    build_tower_background(game.sparkle);
     if (!load_selected_character())
         return 0;
     for (int i = 0; i < PAL_SIZE; i++) {
@@ -62,14 +86,15 @@ void watch_replay(const char* path)
     }
     if (!current_replay)
         return;
-    watch_current_replay([] { play_game(); });
+    auto game = std::make_unique<Game>();
+    watch_game([&game] { return setup_game(*game); }, [&game] { play_game(*game); });
 }
 
-int watch_current_replay(const std::function<void()>& play, int sparkle_seed)
+int watch_game(const std::function<int()>& setup, const std::function<void()>& play)
 {
     int start_floor = options.start_floor;
     options.start_floor = 0; // replays do not store the start floor; they show the first graphics set
-    int ready = setup_game(sparkle_seed);
+    int ready = setup();
     if (ready) {
         play();
         free_game_character();

@@ -6,16 +6,9 @@
 #include <cstring>
 
 #include "content/character.h"
-#include "core/landing.h"
-#include "core/particles.h"
-#include "core/random.h"
 #include "core/scoring.h"
-#include "core/tick.h"
-#include "core/tower.h"
-#include "persist/controls.h"
 #include "persist/options.h"
 #include "render/scenery.h"
-#include "core/replay.h"
 #include "shell/clock.h"
 #include "shell/gamedata.h"
 
@@ -62,24 +55,27 @@ int standing_frame(const Player& p, int n, int scroll)
     return 0;
 }
 
-void draw_character(BITMAP* target, int n)
+// The run cycle restarts whenever a drawn frame leaves it: the view keeps the game's count at that moment.
+void draw_character(BITMAP* target, const Game& game, PlayView& view, int n)
 {
-    CharacterPose pose = playfield_pose(player, n, tower.scroll);
-    player.anim = pose.anim;
+    Player shown = game.player;
+    shown.anim = game.player.anim - view.anim_offset;
+    CharacterPose pose = playfield_pose(shown, n, game.tower.scroll);
+    view.anim_offset = game.player.anim - pose.anim;
     BITMAP* frame = character.frames[pose.frame];
     if (!frame)
         return;
     if (pose.draw == POSE_ROTATED)
-        rotate_sprite(target, frame, pose.x, pose.y, player.spin_angle);
+        rotate_sprite(target, frame, pose.x, pose.y, shown.spin_angle);
     else if (pose.draw == POSE_MIRRORED)
         draw_sprite_h_flip(target, frame, pose.x, pose.y);
     else
         draw_sprite(target, frame, pose.x, pose.y);
 }
 
-void draw_particles(BITMAP* target)
+void draw_particles(BITMAP* target, const ParticlePool& particles)
 {
-    for (const Particle& p : particles) {
+    for (const Particle& p : particles.slots) {
         if (p.life == 0)
             continue;
         draw_sprite(target, gd_bitmap(gd::PARTICLE_FIRST + (p.colour & 7)), nearest(p.x), nearest(p.y));
@@ -87,8 +83,9 @@ void draw_particles(BITMAP* target)
 }
 
 // True when the running meter asks for colour cycling; the last-combo badge never does.
-bool draw_combo_meter(BITMAP* target)
+bool draw_combo_meter(BITMAP* target, const Game& game)
 {
+    const Player& player = game.player;
     FONT* f = gd_font(gd::FONT_MENU);
     if (player.combo_timer != 0) {
         int t = std::min(player.combo_timer, 100);
@@ -97,7 +94,7 @@ bool draw_combo_meter(BITMAP* target)
         textprintf_centre_ex(target, f, 40, 214, -1, -1, "%d", player.combo_floors);
         return true;
     }
-    if (praise_timer != 0) {
+    if (game.praise.timer != 0) {
         draw_sprite(target, gd_bitmap(gd::COMBO_BADGE), -10, 210);
         textprintf_centre_ex(target, f, 40, 214, -1, -1, "%d", player.last_combo);
     }
@@ -105,9 +102,9 @@ bool draw_combo_meter(BITMAP* target)
 }
 
 // The face shakes in the last half of the banner's climb, the hand a little longer.
-void draw_clock(BITMAP* target, int n)
+void draw_clock(BITMAP* target, const Game& game, const PlayView& view, int n)
 {
-    int banner = play_state.hurry_banner_y;
+    int banner = view.banner_y;
     int fx = 0, fy = 0;
     if (in_range(banner, 251, 479)) {
         fx = n % 3 - 1;
@@ -120,12 +117,12 @@ void draw_clock(BITMAP* target, int n)
         hy = (n + 3) % 3 - 1;
     }
     fixed angle = 0;
-    if (play_state.hud_clock != 0)
-        angle = ftofix((play_state.hud_clock % CLOCK_TURN_TICKS) * CLOCK_ANGLE_PER_TICK);
+    if (game.play.hud_clock != 0)
+        angle = ftofix((game.play.hud_clock % CLOCK_TURN_TICKS) * CLOCK_ANGLE_PER_TICK);
     rotate_sprite(target, gd_bitmap(gd::CLOCK_HAND), 32 + hx, 28 + hy, angle);
 }
 
-void draw_game_over(BITMAP* target)
+void draw_game_over(BITMAP* target, const Player& player)
 {
     BITMAP* panel = gd_bitmap(gd::GAME_OVER_PANEL);
     int dead = player.dead;
@@ -139,38 +136,38 @@ void draw_game_over(BITMAP* target)
     textprintf_right_ex(target, f, 500, 660 - dead, -1, -1, "%d", player.best_combo);
 }
 
-void draw_replay_panel(BITMAP* target)
+void draw_replay_panel(BITMAP* target, const Game& game)
 {
+    const Replay& replay = *game.replay.record;
     BITMAP* panel = gd_bitmap(gd::REPLAY_PANEL);
     int px = 635 - panel->w, py = 475 - panel->h;
     draw_sprite(target, panel, px, py);
-    if (player.dead == 0) {
+    if (game.player.dead == 0) {
         static const struct { InputBits bit; int object; int dx; } icons[] = {
             {INPUT_LEFT, gd::REPLAY_ICON_LEFT, 97},
             {INPUT_JUMP, gd::REPLAY_ICON_JUMP, 107},
             {INPUT_RIGHT, gd::REPLAY_ICON_RIGHT, 117},
         };
         for (const auto& icon : icons)
-            if (player_controls.bits & icon.bit)
+            if (game.input & icon.bit)
                 draw_sprite(target, gd_bitmap(icon.object), px + icon.dx, py + 5);
     }
     int ty = py + 10;
     // A name read from a file may fill its field without a terminator.
-    char name[sizeof current_replay->player_name + 1] = {};
-    std::memcpy(name, current_replay->player_name, sizeof current_replay->player_name);
+    char name[sizeof replay.player_name + 1] = {};
+    std::memcpy(name, replay.player_name, sizeof replay.player_name);
     set_clip_rect(target, 0, 0, 623, target->h - 1);
     textout_ex(target, gd_font(gd::FONT_SMALL), name, px + 12, ty + 1, 30, -1);
     set_clip_rect(target, 0, 0, target->w - 1, target->h - 1);
-    int q = playfield_replay_bar(replay_cursor, current_replay->step_count);
+    int q = playfield_replay_bar(game.replay.cursor, replay.step_count);
     rect(target, px + 10, ty + 19, px + 10 + q, ty + 20, 41);
 }
 
 // Fun mode with F2: what the landing check looked at, surface in red and both feet in yellow. The
-// rules themselves draw nothing, so the check leaves its lines in landing_debug and they are drawn
-// here, into the frame, instead of straight onto the screen.
-void draw_landing_debug(BITMAP* target)
+// rules themselves draw nothing, so the check leaves its lines in the game's landing_debug and they are
+// drawn here, into the frame, instead of straight onto the screen.
+void draw_landing_debug(BITMAP* target, const LandingDebug& d)
 {
-    const LandingDebug& d = landing_debug;
     if (!d.has_platform)
         return;
     int red = makecol(255, 0, 0), yellow = makecol(255, 255, 0);
@@ -179,29 +176,61 @@ void draw_landing_debug(BITMAP* target)
     line(target, d.right_from.x, d.right_from.y, d.right_to.x, d.right_to.y, yellow);
 }
 
-void draw_debug_overlay(BITMAP* target)
+void draw_debug_overlay(BITMAP* target, const Game& game)
 {
     const int c = 15;
+    const Player& player = game.player;
+    const Replay* replay = game.replay.record;
+    const int32_t cursor = game.replay.cursor;
     textprintf_ex(target, font, 0, 0, c, -1, "FPS:%6d / %d", tick_clock.frames_last_second.load(),
                   tick_clock.ticks_last_second.load());
-    if (current_replay) {
-        textprintf_ex(target, font, 0, 10, c, -1, "REC:%6d / %d", replay_cursor, current_replay->step_count);
-        if (replay_cursor >= 0 && replay_cursor < current_replay->step_count) {
-            const ReplayStep& s = current_replay->steps[replay_cursor];
+    if (replay) {
+        textprintf_ex(target, font, 0, 10, c, -1, "REC:%6d / %d", cursor, replay->step_count);
+        if (cursor >= 0 && cursor < replay->step_count) {
+            const ReplayStep& s = replay->steps[cursor];
             textprintf_ex(target, font, 0, 20, c, -1, "    %6d  (%d) ", s.state, s.repeat);
         }
     }
     textprintf_ex(target, font, 200, 0, c, -1, "POS: %d, %d", static_cast<int>(player.x), static_cast<int>(player.y));
     textprintf_ex(target, font, 200, 10, c, -1, " dx: %1.2f", player.vx);
     textprintf_ex(target, font, 200, 20, c, -1, "rjp: %d", options.rejump);
-    textprintf_ex(target, font, 400, 0, c, -1, "any: %6d %6d %6d", last_pan, 0, play_state.tick_scroll);
+    textprintf_ex(target, font, 400, 0, c, -1, "any: %6d %6d %6d", game.last_pan, 0, game.play.tick_scroll);
     textprintf_ex(target, font, 400, 10, c, -1, "any: %6d %6d %6d", 0, 0, 0);
-    draw_landing_debug(target);
+    draw_landing_debug(target, game.landing_debug);
 }
 
 bool debug_keys_held() { return fun_mode && key[KEY_F2]; }
 
+// The praise word in the current eye-candy mode, while one shows.
+void draw_praise(BITMAP* target, const Praise& praise)
+{
+    if (praise.timer == 0 || options.eye_candy == EYE_CANDY_NONE)
+        return;
+    BITMAP* word = gd_bitmap(PRAISE_WORDS[std::clamp(int(praise.level), 0, PRAISE_LEVELS - 1)].object);
+    int32_t s = praise.zoom, h2 = s / 2;
+    int w = word->w, h = word->h;
+    int x = 320 - w * h2 / 65536;
+    if (options.eye_candy == 0) {
+        int y = 360 - static_cast<int>(120.0 * s / 65536 - static_cast<double>(h) * h2 / 65536);
+        rotate_scaled_sprite(target, word, x, y, s * 256, s);
+        return;
+    }
+    int sw = nearest(w * s), sh = nearest(h * s);
+    if (sw > 0 && sh > 0)
+        stretch_sprite(target, word, x, 360 - h * h2 / 65536 - nearest((h * s) / 2), sw, sh);
+}
+
 } // namespace
+
+void playfield_view_tick(PlayView& view, const Game& game)
+{
+    if (game.play.hurry_index != view.hurries_seen) {
+        view.hurries_seen = game.play.hurry_index;
+        view.banner_y = BANNER_BOTTOM;
+    } else if (in_range(view.banner_y, BANNER_TOP, BANNER_BOTTOM)) {
+        view.banner_y -= 2;
+    }
+}
 
 CharacterPose playfield_pose(const Player& p, int n, int scroll)
 {
@@ -239,63 +268,47 @@ int playfield_replay_bar(int cursor, int step_count)
     return static_cast<int>(std::min<int64_t>(REPLAY_BAR_MAX, q));
 }
 
-void draw_praise(BITMAP* target)
+int draw_play_field(BITMAP* target, const Game& game, PlayView& view)
 {
-    if (praise_timer == 0 || options.eye_candy == EYE_CANDY_NONE)
-        return;
-    BITMAP* word = gd_bitmap(PRAISE_WORDS[std::clamp(praise_level, 0, PRAISE_LEVELS - 1)].object);
-    int32_t s = praise_zoom, h2 = s / 2;
-    int w = word->w, h = word->h;
-    int x = 320 - w * h2 / 65536;
-    if (options.eye_candy == 0) {
-        int y = 360 - static_cast<int>(120.0 * s / 65536 - static_cast<double>(h) * h2 / 65536);
-        rotate_scaled_sprite(target, word, x, y, s * 256, s);
-        return;
-    }
-    int sw = nearest(w * s), sh = nearest(h * s);
-    if (sw > 0 && sh > 0)
-        stretch_sprite(target, word, x, 360 - h * h2 / 65536 - nearest((h * s) / 2), sw, sh);
-}
-
-int draw_play_field(BITMAP* target)
-{
+    const Player& player = game.player;
+    const TowerLayout& tower = game.tower;
     bool cycle = false;
     tick_clock.frames_this_second++;
     int n = tick_clock.ticks_this_second.load();
     bool debug = debug_keys_held();
     scenery_draw_background(target, tower);
-    if (in_range(play_state.hurry_banner_y, BANNER_TOP, BANNER_BOTTOM) && options.eye_candy != EYE_CANDY_NONE) {
+    if (in_range(view.banner_y, BANNER_TOP, BANNER_BOTTOM) && options.eye_candy != EYE_CANDY_NONE) {
         BITMAP* banner = gd_bitmap(gd::HURRY_BANNER);
-        draw_sprite(target, banner, 320 - banner->w / 2, play_state.hurry_banner_y);
+        draw_sprite(target, banner, 320 - banner->w / 2, view.banner_y);
         cycle = true;
     }
     scenery_draw_platforms(target, tower, options.start_floor, debug);
-    draw_particles(target);
-    draw_character(target, n);
+    draw_particles(target, game.particles);
+    draw_character(target, game, view, n);
     scenery_draw_walls(target, tower);
     draw_sprite(target, gd_bitmap(gd::COMBO_FRAME), 20, 100);
-    cycle |= draw_combo_meter(target);
-    draw_clock(target, n);
-    if (praise_timer != 0) {
+    cycle |= draw_combo_meter(target, game);
+    draw_clock(target, game, view, n);
+    if (game.praise.timer != 0) {
         cycle = true;
-        draw_praise(target);
+        draw_praise(target, game.praise);
     }
     if (player.dead != 0) {
-        draw_game_over(target);
+        draw_game_over(target, player);
         cycle = true;
     }
     textprintf_ex(target, gd_font(gd::FONT_MENU), 8, 440, -1, -1, "score: %d", score_shown(player));
-    if (!replay_recording && current_replay)
-        draw_replay_panel(target);
+    if (!game.replay.recording && game.replay.record)
+        draw_replay_panel(target, game);
     if (debug)
-        draw_debug_overlay(target);
+        draw_debug_overlay(target, game);
     return cycle;
 }
 
-int draw_shown_play_field(BITMAP* target)
+int draw_shown_play_field(BITMAP* target, const Game& game, PlayView& view)
 {
-    int cycle = draw_play_field(target);
-    if (player.shake != 0)
-        blit(target, target, 0, play_state.shake_offset, 0, 0, target->w, target->h);
+    int cycle = draw_play_field(target, game, view);
+    if (game.player.shake != 0)
+        blit(target, target, 0, game.play.shake_offset, 0, 0, target->w, target->h);
     return cycle;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <strings.h>
 #include <utility>
 
@@ -32,6 +33,9 @@ struct Render {
     const ReplayRenderSettings& settings;
     const ReplayFrameSink& sink;
     int64_t last;          // tick of the last frame
+    int sparkle_seed;      // the decorative source's seed of the game drawn
+    Game* game = nullptr;  // the game drawn, once it is set up
+    PlayView view{};
     int64_t next = -1;     // tick of the next frame; -1 until the first one is due
     int64_t drawn = -1;    // tick of the frame drawn last
     PALETTE colours{};     // the game's palette as colour cycling has turned it
@@ -41,7 +45,7 @@ struct Render {
 // Draws the tick's frame as the game shows it and hands it over.
 bool hand_over(Render& r, int64_t tick)
 {
-    if (draw_shown_play_field(back_buffer)) {
+    if (draw_shown_play_field(back_buffer, *r.game, r.view)) {
         // The game turns the colours once for every frame it shows; the ticks skipped here count too.
         const int64_t turns = r.drawn < 0 ? 1 : (tick - r.drawn) % CYCLE_LENGTH;
         for (int64_t t = 0; t < turns; t++)
@@ -60,23 +64,24 @@ bool hand_over(Render& r, int64_t tick)
 
 bool frame_due(Render& r, int64_t tick)
 {
-    if (r.next < 0 && player.floor >= r.settings.from_floor)
+    if (r.next < 0 && r.game->player.floor >= r.settings.from_floor)
         r.next = tick;
     return r.next >= 0 && (tick == r.next || tick == r.last);
 }
 
 ReplayRenderResult play_and_draw(Render& r)
 {
-    Controls controls{};
-    tick_begin_game(0);
+    Game& game = *r.game;
+    tick_begin_game(game, 0);
     tick_clock.ticks_this_second = 0;
     for (int c = 0; c < PAL_SIZE; c++)
         r.colours[c] = game_palette[c];
     if (r.settings.from_floor <= 0 && !hand_over(r, 0))
         return REPLAY_RENDER_STOPPED;
     for (int64_t tick = 1; tick <= r.last; tick++) {
-        const TickInput in = playback_tick_input(options.eye_candy);
-        tick_run(controls, in);
+        const TickInput in = playback_tick_input(game, options.eye_candy);
+        tick_run(game, in);
+        playfield_view_tick(r.view, game);
         tick_clock.ticks_this_second = in.ticks_this_second;
         if (frame_due(r, tick) && !hand_over(r, tick))
             return REPLAY_RENDER_STOPPED;
@@ -84,18 +89,17 @@ ReplayRenderResult play_and_draw(Render& r)
     return REPLAY_RENDER_DONE;
 }
 
-// Sets the game up as watching a replay does and draws it. The sparks take the seed the tower's source
-// gives next where the replay's check left it, so a replay draws the same pictures in every render.
+// Sets the game up as watching a replay does and draws it.
 ReplayRenderResult play_back(const Replay& replay, Render& r)
 {
-    TowerRandom after_check = tower_random;
-    const int sparkle_seed = random_tower_next(after_check) % TICK_SPARKLE_SEEDS;
-    Playback pb;
-    if (!playback_begin(pb, replay))
+    auto pb = std::make_unique<Playback>();
+    if (!playback_begin(*pb, replay, r.sparkle_seed))
         return REPLAY_RENDER_UNPLAYABLE;
+    r.game = &pb->game;
     ReplayRenderResult result = REPLAY_RENDER_NO_CHARACTER;
-    watch_current_replay([&] { result = play_and_draw(r); }, sparkle_seed);
-    playback_end(pb);
+    watch_game([&] { return setup_game_scenery(pb->game); }, [&] { result = play_and_draw(r); });
+    playback_end(*pb);
+    r.game = nullptr;
     return result;
 }
 
@@ -154,15 +158,19 @@ int64_t replay_render_last_tick(const Replay& replay) { return last_tick_of(repl
 ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSettings& settings,
                                  const ReplayFrameSink& sink)
 {
-    const ReplayCheck check = replay_check(replay);
+    auto checked = std::make_unique<Game>();
+    const ReplayCheck check = replay_check(replay, checked.get());
     const int64_t last = last_tick_of(check);
+    // The sparks take the seed the tower's source gives next where the check left it: a replay draws
+    // the same pictures in every render.
+    const int sparkle_seed = random_tower_next(checked->tower_random) % TICK_SPARKLE_SEEDS;
     ReplayRenderSettings fitted = settings;
     if (settings.max_frames > 0) {
         const int64_t ticks = std::max<int64_t>(last, 1);
         fitted.ticks_per_frame = int(std::max<int64_t>(settings.ticks_per_frame,
                                                         (ticks + settings.max_frames - 1) / settings.max_frames));
     }
-    Render r{fitted, sink, last};
+    Render r{fitted, sink, last, sparkle_seed};
     if (r.last < 0)
         return REPLAY_RENDER_UNPLAYABLE;
     if (check.floor < settings.from_floor)

@@ -36,7 +36,7 @@ void lay_bricks(BITMAP* scratch, BITMAP* brick)
 }
 
 // Darkest at the centre column, lighter toward the sides, with one shade of noise either way.
-void shade(BITMAP* scratch)
+void shade(BITMAP* scratch, DecorRandom& random)
 {
     double lowering[640];
     for (int x = 0; x < 640; x++) {
@@ -50,7 +50,7 @@ void shade(BITMAP* scratch)
             if (c < SHADE_FIRST || c > SHADE_LAST)
                 c = 20;
             double v = c - lowering[x];
-            line[x] = clamp_shade(static_cast<int>(v + (random_next() % 3) - 1));
+            line[x] = clamp_shade(static_cast<int>(v + (random_next(random) % 3) - 1));
         }
     }
 }
@@ -114,13 +114,13 @@ int scenery_sign_object(const Floor& row, int start_floor)
     return row.number / 500 >= 10 ? s + 1 : s;
 }
 
-void build_tower_background()
+void build_tower_background(DecorRandom& random)
 {
     BITMAP* scratch = back_buffer;
     // Cleared first, so the mortar between the bricks never keeps what the last screen left there.
     rectfill(scratch, 0, 0, 639, SCRATCH_ROWS - 1, 0);
     lay_bricks(scratch, gd_bitmap(gd::BRICK));
-    shade(scratch);
+    shade(scratch, random);
     blur(scratch);
     blit(scratch, strip_buffer, 0, STRIP_TOP, 0, 0, 640, STRIP_ROWS);
 }

@@ -5,7 +5,7 @@
 #include "core/tower.h"
 
 // Regenerates strip_buffer from the brick texture with shades 16..31; uses rows 0..127 of back_buffer as scratch.
-void build_tower_background();
+void build_tower_background(DecorRandom& random);
 // Tiles strip_buffer behind the play field; it moves down one pixel for every two pixels climbed.
 void scenery_draw_background(BITMAP* target, const TowerLayout& tower);
 // Platforms and floor signs of slots 31 down to 0; `show_numbers` adds the debug floor numbers.

@@ -163,15 +163,13 @@ void save_dialog()
     }
 }
 
-// Watching runs a game of its own; the game this menu belongs to stays a recorded one afterwards.
+// Watching runs a game of its own; the game this menu belongs to is left as it was.
 void watch_last_game()
 {
     write_log("  view replay selected");
     fade_out(8);
-    const int recording = replay_recording;
     free_game_character(); // the replay loads the character again
     watch_replay(REPLAY_LAST_GAME_PATH);
-    replay_recording = recording;
     set_palette(game_palette); // also when nothing could be watched: the fade left the screen black
 }
 

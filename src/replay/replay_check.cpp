@@ -1,10 +1,9 @@
 // The replay check: a replay's game played again headless and compared with its header.
 #include "replay/replay_check.h"
 
+#include <memory>
+
 #include "core/playback.h"
-#include "core/player.h"
-#include "core/scoring.h"
-#include "core/tick.h"
 
 namespace {
 
@@ -22,13 +21,12 @@ constexpr VerdictText VERDICT_TEXTS[] = {
 };
 
 // Plays up to `limit` ticks, stopping at the fall, and notes the results.
-void play(ReplayCheck& c, int64_t limit)
+void play(ReplayCheck& c, Game& game, int64_t limit)
 {
-    tick_setup_game(0);
-    tick_begin_game(0);
-    Controls controls{};
+    const Player& player = game.player;
+    tick_begin_game(game, 0);
     while (player.dead == 0 && c.ticks < limit) {
-        tick_run(controls, playback_tick_input(0));
+        tick_run(game, playback_tick_input(game, 0));
         c.ticks++;
     }
     c.fall_tick = player.dead != 0 ? c.ticks : 0;
@@ -48,7 +46,7 @@ ReplayVerdict judge(const ReplayCheck& c, const Replay& replay)
 
 } // namespace
 
-ReplayCheck replay_check(const Replay& replay)
+ReplayCheck replay_check(const Replay& replay, Game* ended)
 {
     ReplayCheck c{};
     c.end_tick = playback_fall_tick(replay);
@@ -58,13 +56,15 @@ ReplayCheck replay_check(const Replay& replay)
         c.verdict = REPLAY_TOO_LONG;
         return c;
     }
-    Playback pb;
-    if (!playback_begin(pb, replay)) {
+    auto pb = std::make_unique<Playback>();
+    if (!playback_begin(*pb, replay)) {
         c.verdict = REPLAY_NO_MEMORY;
         return c;
     }
-    play(c, limit);
-    playback_end(pb);
+    play(c, pb->game, limit);
+    playback_end(*pb);
+    if (ended)
+        *ended = pb->game;
     c.verdict = judge(c, replay);
     return c;
 }

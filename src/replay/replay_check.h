@@ -2,12 +2,11 @@
 // Checking a replay by playing it again: the game re-simulated headless from the replay's seed and
 // inputs, its result compared with the score, floor and best combo in the replay's header. What a
 // highscore server runs on a submitted replay, from replay_decode's record.
-// Safe to call from several threads: the calls take turns, since the game runs on process-wide state
-// (see core/playback.h); a twenty-minute game takes a few milliseconds. The tower is built from rand
-// while the game runs, so nothing else in the process may call rand or srand during a check. For
-// checks in parallel, run them in several processes.
+// Each check plays a game of its own (core/playback.h): checks run in parallel on as many threads as
+// there are; a twenty-minute game takes a few milliseconds.
 #include <cstdint>
 
+#include "core/game.h"
 #include "core/replay.h"
 
 enum ReplayVerdict {
@@ -30,6 +29,7 @@ struct ReplayCheck {
 };
 
 // Plays the replay's game again without drawing and judges it; `replay` itself is left as it was.
-ReplayCheck replay_check(const Replay& replay);
+// `ended`, when given, gets the game as the check left it (the record it played is gone by then).
+ReplayCheck replay_check(const Replay& replay, Game* ended = nullptr);
 // A few words on a verdict, for messages: "matches", "differs", ...
 const char* replay_verdict_text(ReplayVerdict verdict);

@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include <memory>
+
 #include "core/replay.h"
 #include "frontend/credits.h"
 #include "frontend/main_screen.h"
@@ -45,14 +47,15 @@ int start_games()
     fade_out(8);
     main_screen_stop_music();
     int again = 0;
+    auto game = std::make_unique<Game>();
     do {
         replay_free(current_replay);
         current_replay = nullptr;
-        if (!setup_game()) {
+        if (!setup_game(*game)) {
             fade_out(8);
             break;
         }
-        again = play_game();
+        again = play_game(*game);
         free_game_character();
         fade_out(8);
     } while (again);

@@ -18,6 +18,7 @@
 #include "frontend/main_screen.h"
 #include "frontend/menu.h"
 #include "game/end_of_game.h"
+#include "game/setup.h"
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "persist/settings.h"
@@ -334,7 +335,7 @@ void finish_start_up()
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     text_mode(-1);
 #pragma GCC diagnostic pop
-    random_seed(std::rand() % 2367);
+    random_seed(main_screen.random, std::rand() % 2367);
     clear_bitmap(screen);
     vsync();
     set_palette(front_palette);

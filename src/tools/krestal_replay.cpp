@@ -1,6 +1,6 @@
 // krestal-replay: describes, checks and draws replay files without a display or a sound device.
 //   info FILE...     one JSON object per file
-//   verify FILE...   plays each game again and compares it with its header
+//   verify [--jobs N] FILE...   plays each game again and compares it with its header, N at a time
 //   render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N] [--character NAME] [--game-dir DIR]
 //   submit FILE... --server URL   sends the files to a leaderboard (tools/replay_submit.cpp)
 #include <allegro.h>
@@ -8,13 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/playback.h"
@@ -34,15 +39,17 @@ constexpr int EXIT_DIFFERS = 1;
 constexpr int EXIT_UNREADABLE = 2;
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_RENDER_FAILED = 1;
+constexpr int MAX_JOBS = 256; // threads verify may run
 
 const char USAGE[] =
     "usage: krestal-replay info FILE...\n"
-    "       krestal-replay verify FILE...\n"
+    "       krestal-replay verify [--jobs N] FILE...\n"
     "       krestal-replay render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N]\n"
     "                             [--character NAME] [--game-dir DIR]\n"
     "       krestal-replay submit FILE... --server URL\n"
     "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
-    "compares score, floor and best combo with its header; exit 0 all match, 1 any differs,\n"
+    "compares score, floor and best combo with its header, N files at once (default: one per core);\n"
+    "exit 0 all match, 1 any differs,\n"
     "2 any cannot be read. render: an animated GIF of the game at its own pace (--fps 50, 25, 10,\n"
     "5, 2 or 1; default 25), --scale 0.25 to 4 times the game's 640x480 (default 0.5),\n"
     "starting on floor F.\n";
@@ -148,37 +155,122 @@ int run_info(int count, char** files)
     return worst;
 }
 
-// One line on a checked game: the verdict, then what was replayed and, when it differs, what was claimed.
-int report_check(const char* path, const Replay& r)
+bool whole_number(const char* text, int low, int high, int& out)
 {
-    const ReplayCheck c = replay_check(r);
-    std::printf("%s: %s: score %d, floor %d, combo %d", path, replay_verdict_text(c.verdict), c.score, c.floor,
-                c.combo);
-    if (c.verdict == REPLAY_DIFFERS)
-        std::printf("; its header says score %d, floor %d, combo %d", r.score, r.floor, r.combo);
-    if (c.verdict == REPLAY_FALLS_ELSEWHERE)
-        std::printf("; it ends in tick %lld, the character %s", static_cast<long long>(c.end_tick),
-                    c.fall_tick ? ("falls in tick " + std::to_string(c.fall_tick)).c_str() : "does not fall");
-    std::printf("\n");
-    if (c.verdict == REPLAY_NO_MEMORY)
-        return EXIT_UNREADABLE;
-    return c.verdict == REPLAY_MATCHES ? EXIT_FINE : EXIT_DIFFERS;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0 || v < low || v > high)
+        return false;
+    out = int(v);
+    return true;
 }
 
-int run_verify(int count, char** files)
+// The verdict on one file, as its line of output and its exit status.
+struct Verdict {
+    std::string line;
+    int status = EXIT_FINE;
+};
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...)
 {
-    int worst = EXIT_FINE;
+    char text[1024];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+// The verdict, then what was replayed and, when it differs, what was claimed.
+Verdict check_file(const char* path)
+{
+    Loaded f;
+    load(path, f);
+    if (f.fault != REPLAY_FAULT_NONE)
+        return {format("%s: unreadable: %s\n", path, f.problem.c_str()), EXIT_UNREADABLE};
+    const Replay& r = *f.replay;
+    const ReplayCheck c = replay_check(r);
+    std::string line = format("%s: %s: score %d, floor %d, combo %d", path, replay_verdict_text(c.verdict), c.score,
+                              c.floor, c.combo);
+    if (c.verdict == REPLAY_DIFFERS)
+        line += format("; its header says score %d, floor %d, combo %d", r.score, r.floor, r.combo);
+    if (c.verdict == REPLAY_FALLS_ELSEWHERE)
+        line += format("; it ends in tick %lld, the character %s", static_cast<long long>(c.end_tick),
+                       c.fall_tick ? ("falls in tick " + std::to_string(c.fall_tick)).c_str() : "does not fall");
+    line += "\n";
+    if (c.verdict == REPLAY_NO_MEMORY)
+        return {line, EXIT_UNREADABLE};
+    return {line, c.verdict == REPLAY_MATCHES ? EXIT_FINE : EXIT_DIFFERS};
+}
+
+// Files checked by `jobs` threads at once, each game on its own; the lines come out in the files' order,
+// each as soon as it and those before it are done.
+class VerifyRun {
+public:
+    VerifyRun(int count, char** files) : files_(files), verdicts_(size_t(count)), done_(size_t(count), false) {}
+
+    int run(int jobs)
+    {
+        std::vector<std::thread> workers;
+        for (int j = 0; j < jobs; j++)
+            workers.emplace_back([this] { work(); });
+        int worst = EXIT_FINE;
+        for (size_t i = 0; i < verdicts_.size(); i++) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            finished_.wait(lock, [&] { return bool(done_[i]); });
+            std::fputs(verdicts_[i].line.c_str(), stdout);
+            std::fflush(stdout);
+            worst = std::max(worst, verdicts_[i].status);
+            verdicts_[i].line.clear();
+        }
+        for (std::thread& w : workers)
+            w.join();
+        return worst;
+    }
+
+private:
+    void work()
+    {
+        for (size_t i = next_++; i < verdicts_.size(); i = next_++) {
+            Verdict v = check_file(files_[i]);
+            std::lock_guard<std::mutex> lock(mutex_);
+            verdicts_[i] = std::move(v);
+            done_[i] = true;
+            finished_.notify_one();
+        }
+    }
+
+    char** files_;
+    std::vector<Verdict> verdicts_;
+    std::vector<bool> done_;
+    std::atomic<size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable finished_;
+};
+
+// `verify [--jobs N] FILE...`: N defaults to the number of cores, and is never more than the files.
+int run_verify(int count, char** args)
+{
+    int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<char*> files;
     for (int i = 0; i < count; i++) {
-        Loaded f;
-        load(files[i], f);
-        if (f.fault != REPLAY_FAULT_NONE) {
-            std::printf("%s: unreadable: %s\n", files[i], f.problem.c_str());
-            worst = EXIT_UNREADABLE;
+        if (std::strcmp(args[i], "--jobs") == 0 || std::strcmp(args[i], "-j") == 0) {
+            if (i + 1 >= count || !whole_number(args[i + 1], 1, MAX_JOBS, jobs)) {
+                std::fprintf(stderr, "krestal-replay: --jobs takes a whole number from 1 to %d\n", MAX_JOBS);
+                return EXIT_USAGE;
+            }
+            i++;
             continue;
         }
-        worst = std::max(worst, report_check(files[i], *f.replay));
+        files.push_back(args[i]);
     }
-    return worst;
+    if (files.empty()) {
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    return VerifyRun(int(files.size()), files.data()).run(std::min(jobs, int(files.size())));
 }
 
 struct RenderArgs {
@@ -191,16 +283,6 @@ struct RenderArgs {
     std::string game_dir;
 };
 
-bool whole_number(const char* text, int low, int high, int& out)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != 0 || v < low || v > high)
-        return false;
-    out = int(v);
-    return true;
-}
 
 bool take_option(RenderArgs& a, const char* name, const char* value)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,17 +38,17 @@ Bytes board_altered(const std::string& name, Change change)
 // game; at most `max_ticks` ticks are played (a game cut short has no end marker).
 inline Bytes board_bot_game(unsigned seed, int max_ticks = 60000)
 {
-    const ScriptResult g = script_play_bot_game(seed, seed * 2654435761u, max_ticks);
-    Replay* r = current_replay;
+    auto game = std::make_unique<Game>();
+    const ScriptResult g = script_play_bot_game(*game, seed, seed * 2654435761u, max_ticks);
+    Replay* r = game->replay.record;
     r->score = g.score;
     r->floor = g.floor;
     r->combo = g.best_combo;
     std::snprintf(r->player_name, sizeof r->player_name, "bot %u", seed);
-    r->step_count = replay_cursor + 2;
+    r->step_count = game->replay.cursor + 2;
     r->checksum = replay_checksum(r);
     Bytes bytes = replay_encode(r);
-    replay_free(r);
-    current_replay = nullptr;
+    script_end(*game);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 
 #include "content/character.h"
 #include "content/sound_bank.h"
+#include "core/game.h"
 #include "persist/options.h"
 
 namespace {
@@ -59,6 +60,7 @@ protected:
         character.snd_jump_hi = sample();
         character.snd_death = sample();
         sound_cues_connect();
+        game.cues = sound_cue_hooks;
         played.clear();
         stopped.clear();
     }
@@ -67,7 +69,7 @@ protected:
     {
         sound_bank = SoundBank{};
         character = Character{};
-        cue_hooks = CueHooks{};
+        sound_cue_hooks = CueHooks{};
         sound_cues_player = allegro_player;
         for (SAMPLE* s : samples) destroy_sample(s);
     }
@@ -79,6 +81,7 @@ protected:
     }
 
     const CuePlayer allegro_player = sound_cues_player;
+    Game game{}; // a game playing its cues on the sound device
     std::vector<SAMPLE*> samples;
 };
 
@@ -114,8 +117,8 @@ TEST_F(SoundCuesTest, EachCuePlaysItsOwnersSampleAtTheSoundVolume)
         options.sound_volume = c.volume;
         played.clear();
         stopped.clear();
-        play_cue(c.cue, false, false);
-        stop_cue(c.cue);
+        cue_play(game, c.cue, false, false);
+        cue_stop(game, c.cue);
         EXPECT_EQ(sound_cues_sample(c.cue), want);
         const bool heard = want && c.volume != 0;
         EXPECT_EQ(played.size(), heard ? 1u : 0u);
@@ -139,8 +142,8 @@ TEST_F(SoundCuesTest, WithoutASoundDeviceEveryCueIsQuiet)
     size_t with_sample = 0;
     for (int cue = 0; cue < CUE_COUNT; ++cue) {
         with_sample += sound_cues_sample(Cue(cue)) != nullptr;
-        play_cue(Cue(cue), true, true);
-        stop_cue(Cue(cue));
+        cue_play(game, Cue(cue), true, true);
+        cue_stop(game, Cue(cue));
     }
     EXPECT_EQ(given.size(), with_sample);
     EXPECT_EQ(with_sample, size_t(CUE_COUNT - 4)); // all but the greeting, the edge, the pause and the ring

@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/particles.h"
-#include "core/player.h"
-#include "core/random.h"
+#include "core/game.h"
 #include "core/tick.h"
-#include "core/tower.h"
-#include "core/replay.h"
 
 // A player that climbs floor by floor, now and then takes a running jump for a combo, and sometimes
-// stands idle, which makes it die once the tower moves fast. Its own LCG varies the game; it never
-// touches rand, which belongs to the tower.
+// stands idle, which makes it die once the tower moves fast. Its own LCG varies the game.
 struct ScriptBot {
     uint32_t lcg;
     int dir = 1;
@@ -26,7 +21,7 @@ struct ScriptBot {
 };
 
 // Centre x of the platform whose walking surface is nearest below screen y, or -1.
-inline int script_platform_below(double y) {
+inline int script_platform_below(const TowerLayout& tower, double y) {
     for (int probe = static_cast<int>(y); probe <= 478; probe += 16) {
         int s = -1, l = 0, r = 0;
         tower_platform_at(tower, probe, s, l, r);
@@ -36,7 +31,7 @@ inline int script_platform_below(double y) {
 }
 
 // Centre x of the platform `floors` floors above a character standing at y, or -1.
-inline int script_platform_above(double y, int floors) {
+inline int script_platform_above(const TowerLayout& tower, double y, int floors) {
     int s = -1, l = 0, r = 0;
     tower_platform_at(tower, static_cast<int>(y) - 80 * floors, s, l, r);
     return s == -1 ? -1 : (l + r) / 2;
@@ -50,8 +45,9 @@ inline InputBits script_toward(double x, double vx, int target) {
 }
 
 // A running jump for a combo: back up to one end of a wide platform, then run and jump near the other.
-inline InputBits script_dash(ScriptBot& b, uint32_t r) {
-    const Player& p = player;
+inline InputBits script_dash(const Game& game, ScriptBot& b, uint32_t r) {
+    const Player& p = game.player;
+    const TowerLayout& tower = game.tower;
     int s = -1, l = 0, rr = 0;
     tower_platform_at(tower, static_cast<int>(p.y), s, l, rr);
     int left = l < 95 ? 95 : l + 12, right = rr > 545 ? 545 : rr - 12;
@@ -74,14 +70,15 @@ inline InputBits script_dash(ScriptBot& b, uint32_t r) {
     return bits;
 }
 
-inline InputBits script_standing(ScriptBot& b, uint32_t r) {
-    const Player& p = player;
-    if (b.dash) return script_dash(b, r);
+inline InputBits script_standing(const Game& game, ScriptBot& b, uint32_t r) {
+    const Player& p = game.player;
+    const TowerLayout& tower = game.tower;
+    if (b.dash) return script_dash(game, b, r);
     if (r % 7 == 0 && p.y < 300) {
         b.dash = 1;
         b.dir = (r & 2) ? 1 : -1;
     }
-    int target = script_platform_above(p.y, 1);
+    int target = script_platform_above(tower, p.y, 1);
     int s = -1, l = 0, rr = 0;
     tower_platform_at(tower, static_cast<int>(p.y), s, l, rr);
     if (target < 0 || s == -1) return 0;
@@ -94,42 +91,49 @@ inline InputBits script_standing(ScriptBot& b, uint32_t r) {
     return script_toward(p.x, p.vx, from);
 }
 
-inline InputBits script_bot_input(ScriptBot& b) {
+inline InputBits script_bot_input(const Game& game, ScriptBot& b) {
     b.lcg = b.lcg * 1664525u + 1013904223u;
     uint32_t r = b.lcg >> 16;
-    const Player& p = player;
+    const Player& p = game.player;
     if (b.idle > 0) {
         b.idle -= 1;
         return (r & 1) ? INPUT_UP : 0;
     }
     if (r % 3000 == 7) b.idle = 40 + r % 300;
-    if (p.jump_state == 0) return script_standing(b, r);
+    if (p.jump_state == 0) return script_standing(game, b, r);
     if (p.vy < 0) return b.aim < 0 ? 0 : script_toward(p.x, p.vx, b.aim);
     b.aim = -1;
-    int target = script_platform_below(p.y);
+    int target = script_platform_below(game.tower, p.y);
     return target < 0 ? 0 : script_toward(p.x, p.vx, target);
 }
 
 // The input of one tick as the play loop hands it over; ticks_this_second follows the game's ticks.
-inline TickInput script_tick_input(InputBits polled, int eye_candy = 0) {
-    return TickInput{polled, (play_state.tick_count + 1) % 50, eye_candy, 0, 0};
+inline TickInput script_tick_input(const Game& game, InputBits polled, int eye_candy = 0) {
+    return TickInput{polled, (game.play.tick_count + 1) % 50, eye_candy, 0, 0};
 }
 
-// Starts a new recorded game from a fixed state of the standard generator.
-inline void script_begin_recording(unsigned srand_seed, int rejump) {
-    replay_free(current_replay);
-    current_replay = nullptr;
+// Releases the record the game recorded or played; the game keeps no record afterwards.
+inline void script_end(Game& game) {
+    replay_free(game.replay.record);
+    game.replay.record = nullptr;
+}
+
+// Starts a new recorded game, with its sparks' seed and its tower's seed drawn from rand after
+// srand(srand_seed), as the game's setup draws them; the game owns its new record (script_end frees it).
+inline void script_begin_recording(Game& game, unsigned srand_seed, int rejump) {
+    script_end(game);
     std::srand(srand_seed);
-    tick_setup_game(rejump);
-    tick_begin_game(0);
+    const int sparkle = std::rand() % TICK_SPARKLE_SEEDS;
+    const int32_t seed = std::rand();
+    tick_setup_recording(game, replay_create(REPLAY_CAPACITY), rejump, seed, sparkle);
+    tick_begin_game(game, 0);
 }
 
-// Starts the playback of `replay`, which becomes the current replay.
-inline void script_begin_playback(Replay* replay) {
-    if (current_replay != replay) replay_free(current_replay);
-    current_replay = replay;
-    tick_setup_game(0);
-    tick_begin_game(0);
+// Starts the playback of `replay`, which the game then owns in place of its record.
+inline void script_begin_playback(Game& game, Replay* replay) {
+    if (game.replay.record != replay) script_end(game);
+    tick_setup_playback(game, replay, 0);
+    tick_begin_game(game, 0);
 }
 
 struct ScriptResult {
@@ -139,15 +143,16 @@ struct ScriptResult {
     int best_combo;
 };
 
-// Plays a recorded bot game until the game-over panel has risen (or max_ticks); the recording is current_replay.
-inline ScriptResult script_play_bot_game(unsigned srand_seed, uint32_t bot_seed, int max_ticks, int eye_candy = 0,
-                                         int rejump = 0) {
-    script_begin_recording(srand_seed, rejump);
+// Plays a recorded bot game until the game-over panel has risen (or max_ticks); the recording is the
+// game's record.
+inline ScriptResult script_play_bot_game(Game& game, unsigned srand_seed, uint32_t bot_seed, int max_ticks,
+                                         int eye_candy = 0, int rejump = 0) {
+    script_begin_recording(game, srand_seed, rejump);
     ScriptBot bot{bot_seed};
-    Controls controls{};
     int ticks = 0;
+    const Player& player = game.player;
     while (ticks < max_ticks && player.dead < 300) {
-        tick_run(controls, script_tick_input(script_bot_input(bot), eye_candy));
+        tick_run(game, script_tick_input(game, script_bot_input(game, bot), eye_candy));
         ++ticks;
     }
     return {ticks, player.floor, 10 * player.floor + player.score, player.best_combo};

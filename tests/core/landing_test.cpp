@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/cue_recorder.h"
-#include "core/random.h"
+#include "core/game.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ protected:
         tower_clear(t);
         t.rows[2] = Floor{0, 10, 16, 6, 0, 0};
         p = Player{};
-        cue_recorder_start();
+        cue_recorder_start(game);
     }
-    void TearDown() override { cue_recorder_stop(); }
-    TowerLayout t;
-    Player p;
+    Game game{};
+    TowerLayout& t = game.tower;
+    Player& p = game.player;
 };
 
 } // namespace
@@ -73,7 +73,7 @@ TEST_F(LandingTest, FallingFeetLandWhereTheyMetTheSurface) {
             p.jump_state = state;
             p.spin = 1;
             cue_recorder_heard.clear();
-            land_check(p, t, c.prev_x, c.prev_y);
+            land_check(game, c.prev_x, c.prev_y);
             EXPECT_EQ(p.jump_state, 0) << c.x;
             EXPECT_EQ(p.y, 431.0) << c.x;
             EXPECT_EQ(p.x, c.landed_x) << c.x;
@@ -83,10 +83,10 @@ TEST_F(LandingTest, FallingFeetLandWhereTheyMetTheSurface) {
             EXPECT_EQ(cue_recorder_heard[0].cue, CUE_STEP);
         }
     }
-    EXPECT_TRUE(landing_debug.has_platform);
-    EXPECT_EQ(landing_debug.surface_from.x, 158);
-    EXPECT_EQ(landing_debug.surface_to.x, 273);
-    EXPECT_EQ(landing_debug.surface_to.y, 432);
+    EXPECT_TRUE(game.landing_debug.has_platform);
+    EXPECT_EQ(game.landing_debug.surface_from.x, 158);
+    EXPECT_EQ(game.landing_debug.surface_to.x, 273);
+    EXPECT_EQ(game.landing_debug.surface_to.y, 432);
 }
 
 TEST_F(LandingTest, RisingThroughIsNotCaughtButFallingBackIs) {
@@ -94,13 +94,13 @@ TEST_F(LandingTest, RisingThroughIsNotCaughtButFallingBackIs) {
     p.y = 425.0;
     p.vy = -12.0;
     p.jump_state = 1;
-    land_check(p, t, 200, 437);
+    land_check(game, 200, 437);
     EXPECT_EQ(p.jump_state, 1);
     EXPECT_EQ(p.y, 425.0);
     EXPECT_TRUE(cue_recorder_heard.empty());
     p.jump_state = 2;
     p.y = 433.0;
-    land_check(p, t, 200, 420);
+    land_check(game, 200, 420);
     EXPECT_EQ(p.jump_state, 0);
     EXPECT_EQ(p.y, 431.0);
 }
@@ -124,7 +124,7 @@ TEST_F(LandingTest, StandingOnTheEnds) {
         p.y = 431.0;
         p.jump_state = 0;
         p.edge = 1;
-        land_check(p, t, static_cast<int>(c.x), 431);
+        land_check(game, static_cast<int>(c.x), 431);
         EXPECT_EQ(p.jump_state, c.state) << c.x;
         EXPECT_EQ(p.edge, c.edge) << c.x;
     }
@@ -136,12 +136,12 @@ TEST_F(LandingTest, NoPlatformNearKeepsTheEdgeAndDrops) {
         p.y = 300.0;
         p.jump_state = state;
         p.edge = 2;
-        land_check(p, t, 200, 290);
+        land_check(game, 200, 290);
         EXPECT_EQ(p.jump_state, 3);
         EXPECT_EQ(p.edge, 2);
-        EXPECT_FALSE(landing_debug.has_platform);
+        EXPECT_FALSE(game.landing_debug.has_platform);
     }
     p.jump_state = 1;
-    land_check(p, t, 200, 290);
+    land_check(game, 200, 290);
     EXPECT_EQ(p.jump_state, 1);
 }

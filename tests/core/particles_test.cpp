@@ -6,18 +6,26 @@
 #include "core/random.h"
 
 namespace {
-int live_count() {
+int live_count(const ParticlePool& pool) {
     int n = 0;
-    for (const Particle& p : particles) n += p.life != 0;
+    for (const Particle& p : pool.slots) n += p.life != 0;
     return n;
 }
+
+class ParticlesTest : public ::testing::Test {
+protected:
+    ParticlePool pool{};
+    Particle* particles = pool.slots;
+    DecorRandom random{};
+    int live_count() const { return ::live_count(pool); }
+};
 } // namespace
 
-TEST(Particles, SpawnRangesAndLife) {
-    random_seed(4242);
-    particles_clear();
+TEST_F(ParticlesTest, SpawnRangesAndLife) {
+    random_seed(random, 4242);
+    particles_clear(pool);
     for (int i = 0; i < PARTICLE_COUNT; ++i) {
-        ASSERT_EQ(particle_spawn(100, 200), i);
+        ASSERT_EQ(particle_spawn(pool, random, 100, 200), i);
         const Particle& p = particles[i];
         EXPECT_EQ(p.x, 100 * 65536);
         EXPECT_EQ(p.y, 200 * 65536);
@@ -29,29 +37,29 @@ TEST(Particles, SpawnRangesAndLife) {
         EXPECT_LT(p.colour, 8);
     }
     Particle first = particles[0];
-    double state = random_state;
-    EXPECT_EQ(particle_spawn(1, 1), -1); // the 513th
-    EXPECT_EQ(random_state, state);
+    double state = random.state;
+    EXPECT_EQ(particle_spawn(pool, random, 1, 1), -1); // the 513th
+    EXPECT_EQ(random.state, state);
     EXPECT_EQ(particles[0].x, first.x);
 
     Particle& p = particles[7];
     int32_t vy = p.vy, y = p.y;
-    particle_move(p);
+    particle_move(pool, random, 7);
     EXPECT_EQ(p.y, y + vy);
     EXPECT_EQ(p.vy, vy + 19661);
-    for (int t = 0; t < 254; ++t) particles_move_all();
+    for (int t = 0; t < 254; ++t) particles_move_all(pool, random);
     EXPECT_EQ(p.life, 0);
     EXPECT_EQ(live_count(), PARTICLE_COUNT - 1); // the others were spawned one move later
-    particles_move_all();
+    particles_move_all(pool, random);
     EXPECT_EQ(live_count(), 0);
 }
 
-TEST(Particles, SpawnersOnAFullishPool) {
-    random_seed(99);
-    particles_clear();
-    for (int i = 0; i < 300; ++i) particle_spawn(10, 10);
+TEST_F(ParticlesTest, SpawnersOnAFullishPool) {
+    random_seed(random, 99);
+    particles_clear(pool);
+    for (int i = 0; i < 300; ++i) particle_spawn(pool, random, 10, 10);
     Particle slot0 = particles[0];
-    particles_milestone_burst(500); // floor 1000 asks for 500; 212 slots are free
+    particles_milestone_burst(pool, random, 500); // floor 1000 asks for 500; 212 slots are free
     EXPECT_EQ(live_count(), PARTICLE_COUNT);
     EXPECT_EQ(particles[0].vy, slot0.vy); // a full pool leaves the live sparks alone
     EXPECT_EQ(particles[0].vx, slot0.vx);
@@ -62,11 +70,11 @@ TEST(Particles, SpawnersOnAFullishPool) {
         EXPECT_LE(particles[i].vy, 0);
         EXPECT_GT(particles[i].vy, -20 * 65536);
     }
-    particles_firework(9);
+    particles_firework(pool, random, 9);
     EXPECT_EQ(particles[0].vy, slot0.vy);
 
-    particles_clear();
-    particles_firework(9);
+    particles_clear(pool);
+    particles_firework(pool, random, 9);
     EXPECT_EQ(live_count(), 112);
     int widest = 0;
     for (int i = 0; i < 112; ++i) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/cue_recorder.h"
-#include "core/random.h"
+#include "core/game.h"
 #include "core/replay.h"
 
 namespace {
@@ -16,25 +16,20 @@ namespace {
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        replay_free(current_replay);
-        current_replay = nullptr;
-        replay_recording = 1;
-        replay_tick = 1;
-        rejump_in_effect = 0;
+        game.replay = ReplayRun{nullptr, 1, 0, 1, 0};
         player_reset(p);
         p.x = 200.0;
         p.y = 431.0;
         p.jump_latch = 0;
-        cue_recorder_start();
+        cue_recorder_start(game);
     }
-    void TearDown() override { cue_recorder_stop(); }
     // One tick of input and movement; the landing is not part of these tests.
     void tick(InputBits bits) {
-        player_input(p, controls, bits);
+        player_input(game, bits);
         player_move(p);
     }
-    Player p{};
-    Controls controls{};
+    Game game{};
+    Player& p = game.player;
 };
 
 } // namespace
@@ -63,7 +58,7 @@ TEST_F(PlayerTest, RunningReachesTheLimitAndJumpsSpinning) {
     EXPECT_EQ(p.vx, 12.2);
     tick(INPUT_RIGHT);
     EXPECT_EQ(p.vx, 12.2);
-    player_input(p, controls, INPUT_RIGHT | INPUT_JUMP);
+    player_input(game, INPUT_RIGHT | INPUT_JUMP);
     EXPECT_NEAR(p.vy, -25.0, 1e-9);
     EXPECT_EQ(p.spin, 1);
     EXPECT_EQ(p.jump_state, 1);
@@ -72,7 +67,7 @@ TEST_F(PlayerTest, RunningReachesTheLimitAndJumpsSpinning) {
 }
 
 TEST_F(PlayerTest, JumpFromRestRisesThenFalls) {
-    player_input(p, controls, INPUT_JUMP);
+    player_input(game, INPUT_JUMP);
     EXPECT_EQ(p.vy, -12.2);
     EXPECT_EQ(p.spin, 0);
     ASSERT_EQ(cue_recorder_heard.size(), 1u);
@@ -106,7 +101,7 @@ TEST_F(PlayerTest, TakeOffSpeedPicksSpinAndSound) {
         p.spin_angle = 77;
         cue_recorder_heard.clear();
         ASSERT_TRUE(player_jump(p));
-        play_jump_sound(p);
+        play_jump_sound(game);
         EXPECT_NEAR(p.vy, c.vy, 1e-9) << c.vx;
         EXPECT_EQ(p.spin, c.spin) << c.vx;
         EXPECT_EQ(p.spin_angle, 0);
@@ -131,12 +126,12 @@ TEST_F(PlayerTest, WallsFrictionAndTheLowestY) {
     }
 
     p.vx = 1.0;
-    for (int t = 0; t < 100; ++t) player_input(p, controls, 0);
+    for (int t = 0; t < 100; ++t) player_input(game, 0);
     EXPECT_GT(p.vx, 0.0); // no dead zone
     EXPECT_NEAR(p.vx, std::pow(0.9, 100), 1e-15);
 
     p.vx = 4.0;
-    player_input(p, controls, INPUT_LEFT | INPUT_RIGHT); // left wins, turning damps
+    player_input(game, INPUT_LEFT | INPUT_RIGHT); // left wins, turning damps
     EXPECT_NEAR(p.vx, 4.0 * 0.7 - 0.3, 1e-12);
 
     p.jump_state = 3;
@@ -163,29 +158,29 @@ TEST_F(PlayerTest, JumpLatchWithAndWithoutReJump) {
     const std::vector<Step> on = {{INPUT_JUMP, true, true}, {INPUT_JUMP, false, false},
                                   {INPUT_JUMP, true, true}, {0, true, false}};
     for (int rejump : {0, 1}) {
-        rejump_in_effect = rejump;
+        game.replay.rejump = rejump;
         player_reset(p);
         for (const Step& s : rejump ? on : off) {
             if (s.land_first) p.jump_state = 0;
             int before = p.jump_state;
-            player_input(p, controls, s.bits);
+            player_input(game, s.bits);
             EXPECT_EQ(before == 0 && p.jump_state == 1, s.jumps) << "rejump " << rejump;
         }
     }
 }
 
 TEST_F(PlayerTest, FirstTickAndTheDeadDoNotSteer) {
-    replay_tick = 0; // the game's first tick
+    game.replay.tick = 0; // the game's first tick
     p.jump_latch = 1;
-    player_input(p, controls, INPUT_RIGHT | INPUT_JUMP);
-    EXPECT_EQ(controls.bits, INPUT_RIGHT | INPUT_JUMP); // the loop still sees the keys
+    player_input(game, INPUT_RIGHT | INPUT_JUMP);
+    EXPECT_EQ(game.input, INPUT_RIGHT | INPUT_JUMP); // the loop still sees the keys
     EXPECT_EQ(p.vx, 0.0);
     EXPECT_EQ(p.jump_state, 0);
     EXPECT_EQ(p.jump_latch, 1); // a jump held from the menu stays latched
 
     p.dead = 9;
     p.vx = 2.0;
-    player_input(p, controls, INPUT_RIGHT | INPUT_JUMP);
+    player_input(game, INPUT_RIGHT | INPUT_JUMP);
     EXPECT_NEAR(p.vx, 1.8, 1e-12);
     EXPECT_EQ(p.jump_state, 0);
 }

@@ -1,4 +1,4 @@
-// The game's own random source and the cue rules: pitch draws, pan, fast-forward pitch, silence.
+// The game's random sources: the decorative one's sequence and the tower's, which repeats the C library's rand.
 #include "core/random.h"
 
 #include <gtest/gtest.h>
@@ -9,42 +9,27 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/cue_recorder.h"
-#include "core/player.h"
-#include "core/tick.h"
 
-namespace {
-
-class CueTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        cue_recorder_start();
-        play_state = PlayState{};
-        random_seed(1234);
-    }
-    void TearDown() override { cue_recorder_stop(); }
-};
-
-} // namespace
 
 TEST(Random, SequenceFromKnownSeeds) {
-    random_seed(1);
-    EXPECT_EQ(random_next(), static_cast<int>(0.4294484665 * 65535));
+    DecorRandom r{};
+    random_seed(r, 1);
+    EXPECT_EQ(random_next(r), static_cast<int>(0.4294484665 * 65535));
 
-    random_seed(0);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(random_next(), 0);
+    random_seed(r, 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(random_next(r), 0);
 
     // 100000 * 1.4294484665 = 142944.84665, folded twice to 11874.84665.
-    random_seed(100000);
-    int v = random_next();
-    EXPECT_NEAR(random_state, 11874.84665, 1e-6);
-    EXPECT_EQ(v, static_cast<int>((random_state - std::trunc(random_state)) * 65535));
+    random_seed(r, 100000);
+    int v = random_next(r);
+    EXPECT_NEAR(r.state, 11874.84665, 1e-6);
+    EXPECT_EQ(v, static_cast<int>((r.state - std::trunc(r.state)) * 65535));
 
-    random_seed(777);
+    random_seed(r, 777);
     for (int i = 0; i < 10000; ++i) {
-        int r = random_next();
-        ASSERT_GE(r, 0);
-        ASSERT_LT(r, RANDOM_RANGE);
+        int v = random_next(r);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, RANDOM_RANGE);
     }
 }
 
@@ -57,79 +42,11 @@ TEST(Random, TowerSourceRepeatsTheCLibrarysRand) {
     uint32_t lcg = 12345;
     for (int i = 0; i < 200; ++i) seeds.push_back(lcg = lcg * 1664525u + 1013904223u);
     for (uint32_t seed : seeds) {
-        TowerRandom r;
-        random_tower_seed(r, seed);
+        TowerRandom t;
+        random_tower_seed(t, seed);
         std::srand(seed);
         const int draws = seed == 518731871u ? 2000000 : 3000;
-        for (int i = 0; i < draws; ++i) ASSERT_EQ(random_tower_next(r), std::rand()) << "seed " << seed << " draw " << i;
+        for (int i = 0; i < draws; ++i) ASSERT_EQ(random_tower_next(t), std::rand()) << "seed " << seed << " draw " << i;
     }
 }
 
-TEST_F(CueTest, RandomPitchIsDrawnEvenWhenSilent) {
-    for (int audible : {0, 1}) {
-        cue_recorder_audible = audible;
-        random_seed(1234);
-        random_next();
-        double after_one_draw = random_state;
-        random_seed(1234);
-        play_cue(CUE_STEP, true, false);
-        EXPECT_EQ(random_state, after_one_draw) << audible;
-        random_seed(1234);
-        play_cue(CUE_STEP, false, false);
-        EXPECT_EQ(random_state, 1234.0) << audible;
-    }
-    cue_recorder_stop(); // no sound side at all, as in a headless run
-    random_seed(1234);
-    play_cue(CUE_JUMP_LO, true, true);
-    EXPECT_NE(random_state, 1234.0);
-    ASSERT_EQ(cue_recorder_heard.size(), 2u); // only the two audible plays
-}
-
-TEST_F(CueTest, FrequencyAndPan) {
-    struct Case {
-        int ff_speed, ff_floor;
-        int factor;
-    };
-    const Case cases[] = {{0, 0, 1}, {1, 0, 2}, {0, 1, 2}, {3, 1, 4}};
-    for (const Case& c : cases) {
-        play_state.ff_speed = c.ff_speed;
-        play_state.ff_floor = c.ff_floor;
-        // Each random pitch is 900 + (the next value mod 400): every draw matches its value, and
-        // over many draws the pitches reach both ends of 900..1299.
-        int lowest = 1 << 30, highest = 0;
-        for (int i = 0; i < 5000; ++i) {
-            const double state = random_state;
-            const int expected = (900 + random_next() % 400) * c.factor;
-            random_state = state;
-            cue_recorder_heard.clear();
-            play_cue(CUE_JUMP_HI, true, false);
-            ASSERT_EQ(cue_recorder_heard.size(), 1u);
-            ASSERT_EQ(cue_recorder_heard[0].frequency, expected) << "draw " << i;
-            ASSERT_EQ(cue_recorder_heard[0].pan, 128);
-            lowest = std::min(lowest, cue_recorder_heard[0].frequency);
-            highest = std::max(highest, cue_recorder_heard[0].frequency);
-        }
-        EXPECT_EQ(lowest, 900 * c.factor);
-        EXPECT_EQ(highest, 1299 * c.factor);
-        cue_recorder_heard.clear();
-        play_cue(CUE_AIGHT, false, false);
-        EXPECT_EQ(cue_recorder_heard[0].frequency, 1000 * c.factor);
-    }
-    play_state = PlayState{};
-    const struct {
-        double x;
-        int pan;
-    } pans[] = {{85.0, 57}, {320.0, 128}, {555.0, 198}};
-    for (const auto& p : pans) {
-        cue_recorder_heard.clear();
-        player.x = p.x;
-        last_pan = -1;
-        play_cue(CUE_DEATH, false, true);
-        EXPECT_EQ(cue_recorder_heard[0].pan, p.pan) << p.x;
-        EXPECT_EQ(last_pan, p.pan);
-    }
-    last_pan = -1;
-    cue_recorder_audible = 0;
-    play_cue(CUE_DEATH, false, true);
-    EXPECT_EQ(last_pan, -1); // a silent cue pans nothing
-}

@@ -13,31 +13,28 @@ protected:
     void SetUp() override { restart(); }
     // A fresh recording at the start of a game.
     void restart() {
-        replay_free(current_replay);
-        current_replay = replay_create(REPLAY_CAPACITY);
-        replay_recording = 1;
-        replay_cursor = 0;
-        replay_tick = 0;
+        replay_free(run.record);
+        run = ReplayRun{replay_create(REPLAY_CAPACITY), 1, 0, 0, 0};
         p = Player{};
     }
-    void TearDown() override {
-        replay_free(current_replay);
-        current_replay = nullptr;
-    }
-    int record(InputBits polled) { return replay_input_tick(controls, p, polled); }
+    void TearDown() override { replay_free(run.record); }
+    int record(InputBits polled) { return replay_input_tick(run, bits, p, polled); }
     // Playback of the current record from its start; returns the bits each tick's movement sees.
     std::vector<int> play(int ticks) {
-        replay_recording = 0;
-        replay_cursor = 0;
-        replay_tick = 0;
+        run.recording = 0;
+        run.cursor = 0;
+        run.tick = 0;
         std::vector<int> seen;
         for (int i = 0; i < ticks; ++i) {
-            int live = replay_input_tick(controls, p, 0);
-            seen.push_back(live ? controls.bits : -1);
+            int live = replay_input_tick(run, bits, p, 0);
+            seen.push_back(live ? bits : -1);
         }
         return seen;
     }
-    Controls controls{};
+    ReplayRun run{};
+    Replay*& current_replay = run.record;
+    int32_t& replay_cursor = run.cursor;
+    InputBits bits = 0;
     Player p;
 };
 
@@ -92,7 +89,7 @@ TEST_F(ReplayTest, RecordsMaskedRunsAndTheClosingStep) {
         restart();
         for (size_t t = 0; t < c.alive.size(); ++t) {
             ASSERT_EQ(record(c.alive[t]), t == 0 ? 0 : 1) << t;
-            ASSERT_EQ(controls.bits, c.alive[t]) << t;
+            ASSERT_EQ(bits, c.alive[t]) << t;
         }
         p.dead = 1;
         for (int t = 0; t < c.dead_ticks; ++t) record(c.dead_bits);
@@ -111,7 +108,7 @@ TEST_F(ReplayTest, PlaybackFeedsEachTickWhatTheRecordedTickRanOn) {
         InputBits b = static_cast<InputBits>(((t / 7) % 3 == 0 ? INPUT_LEFT : 0) | ((t / 5) % 4 == 1 ? INPUT_JUMP : 0) |
                                              (t % 11 == 0 ? INPUT_UP : 0));
         int live = record(b);
-        recorded.push_back(live ? (controls.bits & INPUT_RECORDED_MASK) : -1);
+        recorded.push_back(live ? (bits & INPUT_RECORDED_MASK) : -1);
     }
     p.dead = 1;
     record(0);
@@ -121,8 +118,8 @@ TEST_F(ReplayTest, PlaybackFeedsEachTickWhatTheRecordedTickRanOn) {
     // Step 0 comes in on the second tick, the closing step right after the last live tick, then nothing.
     std::vector<int> after = {};
     for (int i = 0; i < 3; ++i) {
-        replay_input_tick(controls, p, 0);
-        after.push_back(controls.bits);
+        replay_input_tick(run, bits, p, 0);
+        after.push_back(bits);
     }
     EXPECT_EQ(after, (std::vector<int>{INPUT_REPLAY_END, 0, 0}));
 }
@@ -133,15 +130,15 @@ TEST_F(ReplayTest, PlaybackAlignmentConsumesRepeats) {
     s[1] = {INPUT_JUMP, 0};
     s[2] = {INPUT_REPLAY_END, 0};
     current_replay->step_count = 3;
-    controls.bits = INPUT_RIGHT; // left over from the menus
-    replay_recording = 0;
-    std::vector<int> bits, cursor;
+    bits = INPUT_RIGHT; // left over from the menus
+    run.recording = 0;
+    std::vector<int> seen, cursor;
     for (int t = 0; t < 6; ++t) {
-        replay_input_tick(controls, p, 0);
-        bits.push_back(controls.bits);
+        replay_input_tick(run, bits, p, 0);
+        seen.push_back(bits);
         cursor.push_back(replay_cursor);
     }
-    EXPECT_EQ(bits, (std::vector<int>{INPUT_RIGHT, INPUT_LEFT, INPUT_LEFT, INPUT_JUMP, INPUT_REPLAY_END, 0}));
+    EXPECT_EQ(seen, (std::vector<int>{INPUT_RIGHT, INPUT_LEFT, INPUT_LEFT, INPUT_JUMP, INPUT_REPLAY_END, 0}));
     EXPECT_EQ(cursor, (std::vector<int>{1, 1, 2, 3, 4, 4}));
     EXPECT_EQ(s[0].repeat, 0); // consumed: a played record must be loaded again to be watched again
 }

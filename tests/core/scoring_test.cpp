@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "core/cue_recorder.h"
-#include "core/particles.h"
-#include "core/random.h"
+#include "core/game.h"
 
 namespace {
 
@@ -18,23 +17,22 @@ protected:
         tower_clear(t);
         p = Player{};
         p.y = 431.0;
-        praise_timer = 0;
-        cue_recorder_start();
-        particles_clear();
+        cue_recorder_start(game);
     }
-    void TearDown() override { cue_recorder_stop(); }
     void stand_on(int floor) { t.rows[2].number = 5 * floor + 1; }
     // One tick as the play loop runs it: countdown first, then the floor count of a standing character.
     void tick(int floor, int eye_candy = 0) {
         stand_on(floor);
-        combo_countdown(p, eye_candy);
+        combo_countdown(game, eye_candy);
         count_floor(p, t);
     }
     void ticks(int n, int floor) {
         for (int i = 0; i < n; ++i) tick(floor);
     }
-    TowerLayout t;
-    Player p;
+    Game game{};
+    TowerLayout& t = game.tower;
+    Player& p = game.player;
+    Praise& praise = game.praise;
 };
 
 } // namespace
@@ -59,8 +57,8 @@ TEST_F(ComboTest, ThreeJumpsOfEightFloorsScoreSixtyFour) {
     EXPECT_EQ(p.last_combo, 8);
     EXPECT_EQ(p.best_combo, 8);
     EXPECT_EQ(score_shown(p), 90 + 64);
-    EXPECT_EQ(praise_level, 1);
-    EXPECT_EQ(praise_timer, 80);
+    EXPECT_EQ(praise.level, 1);
+    EXPECT_EQ(praise.timer, 80);
     ASSERT_EQ(cue_recorder_heard.size(), 1u);
     EXPECT_EQ(cue_recorder_heard[0].cue, CUE_COMBO_VOICE_0 + 1);
 }
@@ -70,7 +68,7 @@ TEST_F(ComboTest, SingleJumpsAndLateLandingsScoreNothing) {
     tick(3);
     ticks(150, 3);
     EXPECT_EQ(p.score, 0);
-    EXPECT_EQ(praise_timer, 0);
+    EXPECT_EQ(praise.timer, 0);
 
     // The second multi-floor landing 99 ticks after the first extends; after 100 or 101 it starts anew.
     struct Case {
@@ -120,15 +118,15 @@ TEST_F(ComboTest, PraiseLevelsAndFirework) {
     for (const Case& c : cases) {
         EXPECT_EQ(praise_level_of(c.floors), c.level) << c.floors;
         for (int eye_candy : {0, 1, 2}) {
-            particles_clear();
+            particles_clear(game.particles);
             cue_recorder_heard.clear();
-            praise_combo(c.floors, eye_candy);
+            praise_combo(game, c.floors, eye_candy);
             int live = 0;
-            for (const Particle& s : particles) live += s.life != 0;
+            for (const Particle& s : game.particles.slots) live += s.life != 0;
             EXPECT_EQ(live, eye_candy == 0 ? c.sparks_lots : 0) << c.floors;
-            EXPECT_EQ(praise_level, c.level);
-            EXPECT_EQ(praise_timer, 80);
-            EXPECT_EQ(praise_zoom, 0);
+            EXPECT_EQ(praise.level, c.level);
+            EXPECT_EQ(praise.timer, 80);
+            EXPECT_EQ(praise.zoom, 0);
             ASSERT_EQ(cue_recorder_heard.size(), 1u);
             EXPECT_EQ(cue_recorder_heard[0].cue, CUE_COMBO_VOICE_0 + c.level);
         }
@@ -136,11 +134,11 @@ TEST_F(ComboTest, PraiseLevelsAndFirework) {
 }
 
 TEST_F(ComboTest, PraiseWordZoomsInStaysAndShrinks) {
-    praise_combo(10, 2);
+    praise_combo(game, 10, 2);
     std::vector<int> zoom;
-    while (praise_timer != 0) {
-        praise_step();
-        zoom.push_back(praise_zoom);
+    while (praise.timer != 0) {
+        praise_step(praise);
+        zoom.push_back(praise.zoom);
     }
     ASSERT_EQ(zoom.size(), 80u);
     EXPECT_EQ(zoom[19], 20 * 3277);

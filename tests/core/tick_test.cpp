@@ -23,15 +23,11 @@ namespace {
 class TickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        cue_recorder_start();
-        script_begin_recording(5, 0);
+        cue_recorder_start(game);
+        script_begin_recording(game, 5, 0);
     }
-    void TearDown() override {
-        cue_recorder_stop();
-        replay_free(current_replay);
-        current_replay = nullptr;
-    }
-    void run(InputBits bits = 0, int eye_candy = 0) { tick_run(controls, script_tick_input(bits, eye_candy)); }
+    void TearDown() override { script_end(game); }
+    void run(InputBits bits = 0, int eye_candy = 0) { tick_run(game, script_tick_input(game, bits, eye_candy)); }
     // Keeps the character in mid-air in the middle of the screen, so that only the clocks matter.
     void run_hovering() {
         player.y = 300.0;
@@ -39,7 +35,10 @@ protected:
         player.jump_state = 1;
         run();
     }
-    Controls controls{};
+    Game game{};
+    Player& player = game.player;
+    TowerLayout& tower = game.tower;
+    PlayState& play_state = game.play;
 };
 
 } // namespace
@@ -48,14 +47,15 @@ TEST_F(TickTest, SetupSeedsRecordsAndPlacesTheCharacter) {
     std::srand(5);
     int own = std::rand();
     int seed = std::rand();
-    ASSERT_NE(current_replay, nullptr);
-    EXPECT_EQ(replay_recording, 1);
-    EXPECT_EQ(current_replay->seed, seed);
-    random_seed(own % 102392);
-    double expected_state = random_state;
-    script_begin_recording(5, 1);
-    EXPECT_EQ(random_state, expected_state);
-    EXPECT_EQ(rejump_in_effect, 1);
+    ASSERT_NE(game.replay.record, nullptr);
+    EXPECT_EQ(game.replay.recording, 1);
+    EXPECT_EQ(game.replay.record->seed, seed);
+    DecorRandom expected{};
+    random_seed(expected, own % TICK_SPARKLE_SEEDS);
+    script_begin_recording(game, 5, 1);
+    EXPECT_EQ(game.sparkle.state, expected.state);
+    EXPECT_EQ(game.replay.rejump, 1);
+    EXPECT_EQ(game.replay.record->rejump, 1);
     EXPECT_EQ(player.x, 200.0);
     EXPECT_EQ(player.y, 431.0);
     EXPECT_EQ(player.vx, 0.001);
@@ -63,7 +63,6 @@ TEST_F(TickTest, SetupSeedsRecordsAndPlacesTheCharacter) {
     EXPECT_EQ(player.jump_latch, 1);
     EXPECT_EQ(tower.rows[2].number, 1);
     EXPECT_EQ(tower.rows[31].number, 30);
-    EXPECT_EQ(play_state.hurry_banner_y, 480);
     EXPECT_EQ(play_state.scroll_speed, -1);
     EXPECT_EQ(play_state.milestone, 50);
 
@@ -73,13 +72,13 @@ TEST_F(TickTest, SetupSeedsRecordsAndPlacesTheCharacter) {
     r->rejump = 0;
     TowerLayout recorded = tower;
     std::srand(999);
-    script_begin_playback(r);
-    EXPECT_EQ(replay_recording, 0);
-    EXPECT_EQ(rejump_in_effect, 0);
+    script_begin_playback(game, r);
+    EXPECT_EQ(game.replay.recording, 0);
+    EXPECT_EQ(game.replay.rejump, 0);
     EXPECT_EQ(std::memcmp(&tower, &recorded, sizeof tower), 0);
     std::srand(1);
-    tick_setup_game(1);
-    EXPECT_EQ(current_replay, r);
+    tick_setup_playback(game, r, 3);
+    EXPECT_EQ(game.replay.record, r);
     EXPECT_EQ(std::memcmp(&tower, &recorded, sizeof tower), 0);
 }
 
@@ -102,7 +101,7 @@ TEST_F(TickTest, TheTowerMovesByItselfOnlyPastAHundredPixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        script_begin_recording(5, 0);
+        script_begin_recording(game, 5, 0);
         tower.scroll = c.scroll;
         for (int t = 0; t < c.ticks; ++t) run();
         EXPECT_EQ(tower.scroll, c.scroll_after);
@@ -131,7 +130,6 @@ TEST_F(TickTest, HurryUpsEveryThirtySecondsThenTheClocksRunBack) {
     EXPECT_EQ(play_state.hud_clock, hud - 44);
     EXPECT_EQ(play_state.hurry_clock, hurry - 44);
     EXPECT_EQ(tower.scroll, scroll + 5);
-    EXPECT_EQ(play_state.hurry_banner_y, 479 - 2 * 100);
     for (int t = 0; t < 3000; ++t) run_hovering();
     EXPECT_EQ(cue_recorder_ticks(CUE_HURRY_UP).size(), 5u);
 }
@@ -149,7 +147,7 @@ TEST_F(TickTest, ScrollStepsAddOneRowAtMost) {
         {10.0, 5, 112, 15, 0}, {10.0, 5, 113, 15, 1}, {150.0, 1, 127, 2, 1},  {150.0, 1, 120, 2, 0},
     };
     for (const Case& c : cases) {
-        script_begin_recording(5, 0);
+        script_begin_recording(game, 5, 0);
         tower.scroll = c.scroll;
         play_state.scroll_speed = c.speed;
         play_state.hurry_index = 5;
@@ -178,7 +176,7 @@ TEST_F(TickTest, ClimbingPushFollowsTheCharactersHeight) {
         {20.0 - below, 10},  {0.0, 10},           {0.0 - below, 13},  {-500.0, 13},
     };
     for (const Case& c : cases) {
-        script_begin_recording(5, 0);
+        script_begin_recording(game, 5, 0);
         player.y = c.y;
         player.vy = 0.0; // rising at its peak: the move leaves y where it is
         player.jump_state = 1;
@@ -196,7 +194,7 @@ TEST_F(TickTest, SplatComesFiveTicksPerFloorAfterTheFall) {
     };
     const Case cases[] = {{0, 0}, {1, 4}, {20, 99}, {50, 249}, {300, 249}};
     for (const Case& c : cases) {
-        script_begin_recording(5, 0);
+        script_begin_recording(game, 5, 0);
         cue_recorder_heard.clear();
         player.floor = c.floor;
         play_state.milestone = 100000;
@@ -236,7 +234,7 @@ TEST_F(TickTest, MilestonesCheerAndBurst) {
     const Case cases[] = {{50, 100, 25}, {950, 1000, 475}, {1000, 1500, 500}, {1500, 2000, 512}};
     for (const Case& c : cases) {
         for (int eye_candy : {0, 2}) {
-            script_begin_recording(5, 0);
+            script_begin_recording(game, 5, 0);
             cue_recorder_heard.clear();
             play_state.milestone = c.milestone;
             player.floor = c.milestone;
@@ -244,7 +242,7 @@ TEST_F(TickTest, MilestonesCheerAndBurst) {
             player.jump_state = 1;
             run(0, eye_candy);
             int live = 0;
-            for (const Particle& p : particles) live += p.life != 0;
+            for (const Particle& p : game.particles.slots) live += p.life != 0;
             EXPECT_EQ(play_state.milestone, c.next);
             EXPECT_EQ(cue_recorder_ticks(CUE_AIGHT).size(), 1u);
             EXPECT_EQ(live, eye_candy == 0 ? std::min(c.sparks, PARTICLE_COUNT) : 0) << c.milestone;
@@ -264,39 +262,39 @@ TEST_F(TickTest, BalancingOnAnEdgeCallsEveryFiftyTicks) {
 }
 
 TEST_F(TickTest, FunModePraiseKeyShowsOnceWhileHeld) {
-    TickInput in = script_tick_input(0);
+    TickInput in = script_tick_input(game, 0);
     in.fun_mode = 1;
     in.praise_keys = 1u << 4; // the key 5
-    for (int t = 0; t < 10; ++t) tick_run(controls, in);
+    for (int t = 0; t < 10; ++t) tick_run(game, in);
     EXPECT_EQ(cue_recorder_ticks(static_cast<Cue>(CUE_COMBO_VOICE_0 + 4)), std::vector<int>{1});
-    EXPECT_EQ(praise_level, 4);
+    EXPECT_EQ(game.praise.level, 4);
     EXPECT_EQ(player.score, 0);
     in.praise_keys = 0;
-    tick_run(controls, in);
+    tick_run(game, in);
     in.praise_keys = 1u << 9; // the key 0
-    tick_run(controls, in);
-    EXPECT_EQ(praise_level, 9);
+    tick_run(game, in);
+    EXPECT_EQ(game.praise.level, 9);
     in.fun_mode = 0;
     in.praise_keys = 1u << 0;
-    tick_run(controls, in);
-    EXPECT_EQ(praise_level, 9);
+    tick_run(game, in);
+    EXPECT_EQ(game.praise.level, 9);
 }
 
 TEST_F(TickTest, FunModePraiseKeyFireworksFollowEyeCandy) {
-    auto sparks = [] {
+    auto sparks = [this] {
         int n = 0;
-        for (const Particle& p : particles) n += p.life != 0;
+        for (const Particle& p : game.particles.slots) n += p.life != 0;
         return n;
     };
     for (int eye_candy : {1, 2, 0}) {
-        particles_clear();
-        TickInput in = script_tick_input(0);
+        particles_clear(game.particles);
+        TickInput in = script_tick_input(game, 0);
         in.fun_mode = 1;
         in.eye_candy = eye_candy;
-        tick_run(controls, in); // releases the keys: the latch is open
+        tick_run(game, in); // releases the keys: the latch is open
         in.praise_keys = 1u << 9; // the key 0: the highest praise
-        tick_run(controls, in);
-        EXPECT_EQ(praise_level, 9);
+        tick_run(game, in);
+        EXPECT_EQ(game.praise.level, 9);
         EXPECT_EQ(sparks() > 0, eye_candy == 0) << "eye candy " << eye_candy;
     }
 }
@@ -309,8 +307,9 @@ struct Snapshot {
     int32_t scroll_speed, hurry_clock, hud_clock, fall_clock;
 };
 
-Snapshot snap() {
-    return {player, tower, play_state.scroll_speed, play_state.hurry_clock, play_state.hud_clock, play_state.fall_clock};
+Snapshot snap(const Game& game) {
+    const PlayState& ps = game.play;
+    return {game.player, game.tower, ps.scroll_speed, ps.hurry_clock, ps.hud_clock, ps.fall_clock};
 }
 
 bool same(const Snapshot& a, const Snapshot& b) {
@@ -329,36 +328,33 @@ TEST(Determinism, RecordedGamePlaysBackIdentically) {
         int rejump;
     };
     for (const Case& c : {Case{32, 0}, Case{13, 1}, Case{67, 0}}) {
-        cue_recorder_start();
-        script_begin_recording(c.seed, c.rejump);
+        Game game{};
+        cue_recorder_start(game);
+        script_begin_recording(game, c.seed, c.rejump);
         ScriptBot bot{c.seed * 77};
-        Controls controls{};
         std::vector<Snapshot> recorded;
-        while (player.dead < 300) {
-            tick_run(controls, script_tick_input(script_bot_input(bot), 0));
-            recorded.push_back(snap());
+        while (game.player.dead < 300) {
+            tick_run(game, script_tick_input(game, script_bot_input(game, bot), 0));
+            recorded.push_back(snap(game));
         }
         ASSERT_GT(recorded.size(), 3000u);
-        ASSERT_GT(player.floor, 20);
-        Replay* saved = script_copy_replay(*current_replay, replay_cursor + 2);
+        ASSERT_GT(game.player.floor, 20);
+        Replay* saved = script_copy_replay(*game.replay.record, game.replay.cursor + 2);
 
         cue_recorder_audible = 0;
         std::srand(12345);
-        script_begin_playback(saved);
-        Controls viewer{};
-        viewer.bits = INPUT_LEFT | INPUT_JUMP; // left over from the menus
+        script_begin_playback(game, saved);
         for (size_t t = 0; t < recorded.size(); ++t) {
-            tick_run(viewer, script_tick_input(INPUT_RIGHT, 2));
-            Snapshot now = snap();
+            // What the viewer holds is polled but never steers a playback.
+            tick_run(game, script_tick_input(game, INPUT_RIGHT | INPUT_LEFT | INPUT_JUMP, 2));
+            Snapshot now = snap(game);
             ASSERT_TRUE(same(now, recorded[t]))
                 << "seed " << c.seed << " tick " << t + 1 << ": x " << now.player.x << " / " << recorded[t].player.x
                 << ", y " << now.player.y << " / " << recorded[t].player.y << ", scroll " << now.tower.scroll << " / "
                 << recorded[t].tower.scroll << ", anim " << now.player.anim << " / " << recorded[t].player.anim;
         }
-        replay_free(current_replay);
-        current_replay = nullptr;
+        script_end(game);
     }
-    cue_recorder_stop();
 }
 
 namespace {
@@ -373,10 +369,10 @@ void write_golden(const std::string& path, const Golden& g) {
 }
 
 // Records a bot game as a golden replay: its seed, its runs and its results.
-Golden record_golden(unsigned srand_seed, int rejump) {
-    ScriptResult r = script_play_bot_game(srand_seed, srand_seed * 77, 200000, 0, rejump);
-    Golden g{srand_seed, rejump, current_replay->seed, 0, r.floor, r.score, r.best_combo, {}};
-    for (int32_t i = 0; i < replay_cursor + 2; ++i) g.steps.push_back(current_replay->steps[i]);
+Golden record_golden(Game& game, unsigned srand_seed, int rejump) {
+    ScriptResult r = script_play_bot_game(game, srand_seed, srand_seed * 77, 200000, 0, rejump);
+    Golden g{srand_seed, rejump, game.replay.record->seed, 0, r.floor, r.score, r.best_combo, {}};
+    for (int32_t i = 0; i < game.replay.cursor + 2; ++i) g.steps.push_back(game.replay.record->steps[i]);
     return g;
 }
 
@@ -391,29 +387,28 @@ const struct {
 // Golden replays: recorded games kept as files; a rule change that moves them must re-record them on
 // purpose (KRESTAL_WRITE_GOLDEN=1 rewrites the files from the bot).
 TEST(Golden, ReplaysReachTheirRecordedResults) {
-    for (const auto& game : GOLDEN_GAMES) {
-        std::string path = golden_replay_path(game.file);
+    Game game{};
+    const Player& player = game.player;
+    for (const auto& golden : GOLDEN_GAMES) {
+        std::string path = golden_replay_path(golden.file);
         if (golden_rewrite_requested()) {
-            Golden g = record_golden(game.srand_seed, game.rejump);
+            Golden g = record_golden(game, golden.srand_seed, golden.rejump);
             // The death tick as the playback sees it.
-            script_begin_playback(script_golden_replay(g));
-            Controls c{};
-            while (player.dead == 0) tick_run(c, script_tick_input(0));
-            g.death_tick = play_state.tick_count;
+            script_begin_playback(game, script_golden_replay(g));
+            while (player.dead == 0) tick_run(game, script_tick_input(game, 0));
+            g.death_tick = game.play.tick_count;
             write_golden(path, g);
         }
         Golden g{};
         ASSERT_TRUE(script_read_golden(path, g)) << path;
         Replay* r = script_golden_replay(g);
         ASSERT_NE(r, nullptr);
-        script_begin_playback(r);
-        Controls c{};
-        while (player.dead == 0 && play_state.tick_count < 200000) tick_run(c, script_tick_input(0));
-        EXPECT_EQ(play_state.tick_count, g.death_tick) << game.file;
-        EXPECT_EQ(player.floor, g.floor) << game.file;
-        EXPECT_EQ(score_shown(player), g.score) << game.file;
-        EXPECT_EQ(player.best_combo, g.best_combo) << game.file;
-        replay_free(current_replay);
-        current_replay = nullptr;
+        script_begin_playback(game, r);
+        while (player.dead == 0 && game.play.tick_count < 200000) tick_run(game, script_tick_input(game, 0));
+        EXPECT_EQ(game.play.tick_count, g.death_tick) << golden.file;
+        EXPECT_EQ(player.floor, g.floor) << golden.file;
+        EXPECT_EQ(score_shown(player), g.score) << golden.file;
+        EXPECT_EQ(player.best_combo, g.best_combo) << golden.file;
+        script_end(game);
     }
 }

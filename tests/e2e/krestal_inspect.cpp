@@ -78,23 +78,28 @@ int print_seed(const char* path)
 // started); standing still first changes nothing, which is checked here for up to IDLE_MAX ticks.
 constexpr int HOLD_MIN = 180, HOLD_MAX = 320, IDLE_MAX = 100;
 
+// The second game of that start; its record keeps the seed.
+Game second_game;
+
 bool climbs_straight(unsigned second, int idle)
 {
+    Game& game = second_game;
     std::srand(second);
     (void)std::rand(); // start-up
-    for (int game = 0; game < 2; ++game) {
-        replay_free(current_replay);
-        current_replay = nullptr;
-        if (!tick_setup_game(1)) return false;
+    for (int n = 0; n < 2; ++n) {
+        // As the game's setup draws them: the sparks' seed, then the tower's.
+        const int sparkle = std::rand() % TICK_SPARKLE_SEEDS;
+        const int32_t seed = std::rand();
+        script_end(game);
+        tick_setup_recording(game, replay_create(REPLAY_CAPACITY), 1, seed, sparkle);
     }
-    tick_begin_game(0);
-    Controls controls{};
+    tick_begin_game(game, 0);
     for (int t = 0; t < idle; ++t)
-        tick_run(controls, script_tick_input(0, 2));
+        tick_run(game, script_tick_input(game, 0, 2));
     for (int t = 0; t < HOLD_MAX; ++t) {
-        tick_run(controls, script_tick_input(INPUT_JUMP, 2));
-        if (player.dead != 0) return false;
-        if (t == HOLD_MIN && tower.scroll <= SCROLL_START) return false;
+        tick_run(game, script_tick_input(game, INPUT_JUMP, 2));
+        if (game.player.dead != 0) return false;
+        if (t == HOLD_MIN && game.tower.scroll <= SCROLL_START) return false;
     }
     return true;
 }
@@ -104,7 +109,7 @@ int print_straight_tower(const char* from)
     const unsigned first = static_cast<unsigned>(std::strtoul(from, nullptr, 10));
     for (unsigned second = first; second < first + 1000000; ++second)
         if (climbs_straight(second, IDLE_MAX) && climbs_straight(second, 0)) {
-            std::printf("%u %d %d\n", second, current_replay->seed, (HOLD_MIN + HOLD_MAX) / 2);
+            std::printf("%u %d %d\n", second, second_game.replay.record->seed, (HOLD_MIN + HOLD_MAX) / 2);
             return 0;
         }
     std::printf("none\n");

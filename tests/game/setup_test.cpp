@@ -9,8 +9,7 @@
 
 #include "content/catalogue.h"
 #include "content/character.h"
-#include "core/player.h"
-#include "core/tower.h"
+#include "core/game.h"
 #include "persist/options.h"
 #include "render/fake_data.h"
 #include "core/replay.h"
@@ -57,17 +56,19 @@ protected:
     }
     fake_data::Fixture data;
     CharacterEntry entry;
+    Game game{};
 };
 
 TEST_F(GameSetup, NewGameRecordsAndLoadsTheCharacterWithItsPalette)
 {
     std::srand(99);
     clear_to_color(strip_buffer, 0); // no shade at all until the background is built
-    ASSERT_EQ(1, setup_game());
+    ASSERT_EQ(1, setup_game(game));
     ASSERT_NE(nullptr, current_replay);
-    EXPECT_EQ(1, replay_recording);
-    EXPECT_EQ(200.0, player.x);
-    EXPECT_EQ(431.0, player.y);
+    EXPECT_EQ(current_replay, game.replay.record);
+    EXPECT_EQ(1, game.replay.recording);
+    EXPECT_EQ(200.0, game.player.x);
+    EXPECT_EQ(431.0, game.player.y);
     for (BITMAP* f : character.frames)
         EXPECT_NE(nullptr, f);
     EXPECT_EQ(0, std::memcmp(game_palette, character.palette, sizeof(PALETTE)));
@@ -90,13 +91,14 @@ TEST_F(GameSetup, NewGameRecordsAndLoadsTheCharacterWithItsPalette)
 TEST_F(GameSetup, PlaybackOfARecordingBuildsTheSameTower)
 {
     std::srand(1234);
-    ASSERT_EQ(1, setup_game());
-    TowerLayout recorded = tower;
+    ASSERT_EQ(1, setup_game(game));
+    TowerLayout recorded = game.tower;
     free_game_character();
     std::rand(); // whatever ran in between
-    ASSERT_EQ(1, setup_game());
-    EXPECT_EQ(0, replay_recording);
-    EXPECT_EQ(0, std::memcmp(&recorded, &tower, sizeof tower));
+    Game watched{};
+    ASSERT_EQ(1, setup_game(watched));
+    EXPECT_EQ(0, watched.replay.recording);
+    EXPECT_EQ(0, std::memcmp(&recorded, &watched.tower, sizeof recorded));
 }
 
 TEST_F(GameSetup, WatchingRestoresTheStartFloorEvenWhenTheCharacterFails)
@@ -112,7 +114,7 @@ TEST_F(GameSetup, WatchingRestoresTheStartFloorEvenWhenTheCharacterFails)
     // A new game whose character fails keeps its fresh recording and reports that it cannot start.
     replay_free(current_replay);
     current_replay = nullptr;
-    EXPECT_EQ(0, setup_game());
+    EXPECT_EQ(0, setup_game(game));
     EXPECT_NE(nullptr, current_replay);
 }
 

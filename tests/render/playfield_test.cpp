@@ -5,14 +5,10 @@
 #include <string>
 
 #include "core/core_script.h"
-#include "core/landing.h"
-#include "core/particles.h"
-#include "core/scoring.h"
+#include "core/game.h"
 #include "core/tick.h"
-#include "core/tower.h"
 #include "persist/options.h"
 #include "render/fake_data.h"
-#include "core/replay.h"
 #include "shell/clock.h"
 
 namespace {
@@ -110,21 +106,18 @@ protected:
         tower_clear(tower);
         tower.rows[0] = Floor{0, 0, 39, 1, 0, 0};
         player = standing(200, 431, 0.001);
-        play_state = PlayState{};
-        play_state.hurry_banner_y = 480;
-        particles_clear();
-        praise_timer = 0;
         options.eye_candy = 0;
         options.start_floor = 0;
-        replay_recording = 1;
-        current_replay = nullptr;
+        game.replay.recording = 1;
     }
-    void TearDown() override
-    {
-        replay_free(current_replay);
-        current_replay = nullptr;
-    }
+    void TearDown() override { script_end(game); }
+    int draw() { return draw_play_field(back_buffer, game, view); }
     fake_data::Fixture data;
+    Game game{};
+    PlayView view{};
+    Player& player = game.player;
+    TowerLayout& tower = game.tower;
+    Praise& praise = game.praise;
 };
 
 TEST_F(PlayFieldDraw, PaletteCyclingIsAskedByBannerMeterPraiseAndPanel)
@@ -144,13 +137,13 @@ TEST_F(PlayFieldDraw, PaletteCyclingIsAskedByBannerMeterPraiseAndPanel)
         {"game over, no eye candy", 480, 0, 0, 100, 2, 1},
     };
     for (const Case& c : cases) {
-        play_state.hurry_banner_y = c.banner_y;
+        view.banner_y = c.banner_y;
         player.combo_timer = c.combo_timer;
-        praise_timer = c.praise;
-        praise_zoom = 40000;
+        praise.timer = c.praise;
+        praise.zoom = 40000;
         player.dead = c.dead;
         options.eye_candy = c.eye_candy;
-        EXPECT_EQ(c.cycle, draw_play_field(back_buffer) != 0) << c.what;
+        EXPECT_EQ(c.cycle, draw() != 0) << c.what;
     }
 }
 
@@ -159,12 +152,12 @@ TEST_F(PlayFieldDraw, MeterWinsOverTheLastComboBadgeAndPraiseShows)
     player.combo_timer = 30;
     player.combo_floors = 12;
     player.last_combo = 99;
-    praise_timer = 40;
-    praise_zoom = 65536;
-    praise_level = 2;
+    praise.timer = 40;
+    praise.zoom = 65536;
+    praise.level = 2;
     options.eye_candy = 1;
     int frames = tick_clock.frames_this_second.load();
-    EXPECT_NE(0, draw_play_field(back_buffer));
+    EXPECT_NE(0, draw());
     EXPECT_EQ(frames + 1, tick_clock.frames_this_second.load());
     // The bottom 30 rows of the filling end at y 218; the badge covers its last rows from y 210.
     EXPECT_EQ(21 * 16, count_colour(back_buffer, 31, 189, 46, 209, 100 + gd::COMBO_FILL));
@@ -175,28 +168,28 @@ TEST_F(PlayFieldDraw, MeterWinsOverTheLastComboBadgeAndPraiseShows)
     EXPECT_EQ(word, getpixel(back_buffer, 316, 352));
     // Every praise level shows its own word picture.
     for (int level = 0; level < PRAISE_LEVELS; level++) {
-        praise_level = level;
-        draw_play_field(back_buffer);
+        praise.level = level;
+        draw();
         EXPECT_EQ(word - 2 + level, getpixel(back_buffer, 316, 352)) << "level " << level;
     }
 }
 
 TEST_F(PlayFieldDraw, ReplayPanelBarRunsFromStartToEnd)
 {
-    current_replay = replay_create(100);
-    ASSERT_NE(nullptr, current_replay);
-    replay_recording = 0;
+    game.replay.record = replay_create(100);
+    ASSERT_NE(nullptr, game.replay.record);
+    game.replay.recording = 0;
     const int px = 635 - 150, py = 475 - 40, bar_y = py + 10 + 19;
-    replay_cursor = 0;
-    draw_play_field(back_buffer);
+    game.replay.cursor = 0;
+    draw();
     EXPECT_EQ(2, count_colour(back_buffer, px, bar_y, 639, bar_y + 1, 41)) << "a dot at the start";
-    replay_cursor = 100;
-    draw_play_field(back_buffer);
+    game.replay.cursor = 100;
+    draw();
     EXPECT_EQ(2 * 117, count_colour(back_buffer, px, bar_y, 639, bar_y + 1, 41));
     EXPECT_EQ(41, getpixel(back_buffer, px + 126, bar_y));
     // A recorded game shows no panel.
-    replay_recording = 1;
-    draw_play_field(back_buffer);
+    game.replay.recording = 1;
+    draw();
     EXPECT_EQ(0, count_colour(back_buffer, px, py, 634, 474, 100 + gd::REPLAY_PANEL));
 }
 
@@ -205,9 +198,11 @@ TEST_F(PlayFieldDraw, RunCycleWrapsWhenFramesAreSkipped)
     player.vx = 5.0;
     for (int anim : {0, 3, 4, 7, 31}) {
         player.anim = anim;
-        draw_play_field(back_buffer);
-        EXPECT_LT(player.anim, 4);
-        int frame = 1 + player.anim;
+        view.anim_offset = 0;
+        draw();
+        const int shown = player.anim - view.anim_offset;
+        EXPECT_LT(shown, 4);
+        int frame = 1 + shown;
         EXPECT_EQ(200 + frame, getpixel(back_buffer, 200, 400)) << anim;
     }
 }
@@ -216,26 +211,23 @@ TEST_F(PlayFieldDraw, RunCycleWrapsWhenFramesAreSkipped)
 // run cycle shows frames 1 to 4 in turn, moving on in every tenth tick of the second.
 TEST_F(PlayFieldDraw, RunCycleAdvancesEveryTenthTick)
 {
-    script_begin_recording(5, 0);
+    script_begin_recording(game, 5, 0);
     player.x = 90.0; // room to run for 60 ticks before the right wall
-    Controls controls{};
     std::string frames;
     for (int t = 1; t <= 60; ++t) {
-        tick_run(controls, script_tick_input(INPUT_RIGHT));
-        draw_play_field(back_buffer);
+        tick_run(game, script_tick_input(game, INPUT_RIGHT));
+        draw();
         int shown = getpixel(back_buffer, static_cast<int>(player.x), static_cast<int>(player.y) - 30) - 200;
         frames += shown >= 0 && shown <= 9 ? static_cast<char>('0' + shown) : '?';
     }
     // The first tick is not steered: the character still stands (frame 9), then it runs.
     EXPECT_EQ(frames, "9" + std::string(8, '1') + std::string(10, '2') + std::string(10, '3') +
                           std::string(10, '4') + std::string(10, '1') + std::string(10, '2') + "3");
-    replay_free(current_replay);
-    current_replay = nullptr;
 }
 
 TEST_F(PlayFieldDraw, FunModeOverlayNeedsF2AndShowsTheLandingCheck)
 {
-    landing_debug = LandingDebug{1, {100, 300}, {300, 300}, {189, 280}, {189, 310}, {211, 280}, {211, 310}};
+    game.landing_debug = LandingDebug{1, {100, 300}, {300, 300}, {189, 280}, {189, 310}, {211, 280}, {211, 310}};
     int red = makecol(255, 0, 0), yellow = makecol(255, 255, 0);
     struct Case {
         int fun, f2;
@@ -245,7 +237,7 @@ TEST_F(PlayFieldDraw, FunModeOverlayNeedsF2AndShowsTheLandingCheck)
     for (const Case& c : cases) {
         fun_mode = c.fun;
         key[KEY_F2] = c.f2;
-        draw_play_field(back_buffer);
+        draw();
         EXPECT_EQ(c.shown, count_colour(back_buffer, 0, 0, 150, 7, 15) > 20) << "FPS line";
         EXPECT_EQ(c.shown, count_colour(back_buffer, 100, 300, 300, 300, red) == 201) << "surface";
         EXPECT_EQ(c.shown, count_colour(back_buffer, 211, 280, 211, 310, yellow) == 31) << "right foot";

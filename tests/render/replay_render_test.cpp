@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/playback.h"
+#include "game/setup.h"
 #include "persist/options.h"
 #include "replay/replay_check.h"
 #include "replay/replay_file.h"

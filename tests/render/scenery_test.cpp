@@ -18,8 +18,9 @@ TEST(Scenery, StripHoldsOnlyBackgroundShades)
         for (int x = 0; x < 32; x++)
             putpixel(brick, x, y, (x * 37 + y * 11) % 256);
     clear_to_color(back_buffer, 255);
-    random_seed(12345);
-    build_tower_background();
+    DecorRandom random{};
+    random_seed(random, 12345);
+    build_tower_background(random);
     EXPECT_EQ(0, count_colour(strip_buffer, 0, 0, 639, 63, 0) + count_colour(strip_buffer, 0, 0, 639, 63, 255));
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 640; x++) {
@@ -31,8 +32,9 @@ TEST(Scenery, StripHoldsOnlyBackgroundShades)
 TEST(Scenery, ShadingDarkensTheCentreMoreThanTheSides)
 {
     fake_data::Fixture data(28);
-    random_seed(0); // the source then returns 0 forever: the noise is always -1
-    build_tower_background();
+    DecorRandom random{};
+    random_seed(random, 0); // the source then returns 0 forever: the noise is always -1
+    build_tower_background(random);
     // Scratch rows 96..127 are shaded but never blurred. The centre brick: 28 lowered by 8, noise -1.
     EXPECT_EQ(19, getpixel(back_buffer, 320, 100));
     // Column 0 lies outside every brick (shade 20 for a foreign index), lowered by about 2, noise -1.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/setup.h"
 #include "persist/settings.h"
 #include "replay/replay_file.h"
 #include "support/temp_dir.h"

@@ -56,7 +56,6 @@ TEST(ReplayCheck, GoldenReplaysMatchTheirHeaders)
         Replay* r = load(name);
         ASSERT_NE(r, nullptr);
         const std::vector<ReplayStep> before(r->steps, r->steps + r->step_count);
-        current_replay = nullptr;
         const ReplayCheck c = replay_check(*r);
         EXPECT_EQ(c.verdict, REPLAY_MATCHES) << name << ": " << replay_verdict_text(c.verdict);
         EXPECT_EQ(c.score, r->score) << name;
@@ -67,7 +66,6 @@ TEST(ReplayCheck, GoldenReplaysMatchTheirHeaders)
         // Playback consumes run lengths: the check must do that to its own copy only.
         for (int32_t i = 0; i < r->step_count; i++)
             ASSERT_EQ(r->steps[i].repeat, before[size_t(i)].repeat) << name << " step " << i;
-        EXPECT_EQ(current_replay, nullptr);
         replay_free(r);
     }
     // The text goldens know the tick of the fall from their own playback.
@@ -237,26 +235,42 @@ TEST(ReplayCheck, AGameThatNeverEndsStopsWhereTheRunsEnd)
     replay_free(r);
 }
 
+// Every check plays a game of its own: different replays checked on several threads at once, each
+// several times over so that the games overlap, give every thread the result of its replay alone, a
+// replay whose header brags among them.
 TEST(ReplayCheck, ChecksFromSeveralThreadsAgreeWithOneAlone)
 {
-    Replay* a = load("bot_climb_100.krp");
-    Replay* b = load("bot_rejump.krp");
-    ASSERT_TRUE(a && b);
-    const ReplayCheck alone_a = replay_check(*a), alone_b = replay_check(*b);
-    std::vector<ReplayCheck> seen(8);
+    std::vector<Replay*> replays = {load("bot_climb_100.krp"), load("bot_rejump.krp"), load("golden_game.krp"),
+                                    load("bot_climb_100.krp")};
+    for (Replay* r : replays)
+        ASSERT_NE(r, nullptr);
+    replays[3]->score += 100; // a header that brags
+    std::vector<ReplayCheck> alone;
+    for (Replay* r : replays)
+        alone.push_back(replay_check(*r));
+    ASSERT_EQ(alone[3].verdict, REPLAY_DIFFERS);
+    constexpr int THREADS = 8, ROUNDS = 4;
+    std::vector<std::vector<ReplayCheck>> seen(THREADS);
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); i++)
-        threads.emplace_back([&, i] { seen[i] = replay_check(i % 2 ? *b : *a); });
+    for (int i = 0; i < THREADS; i++)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < ROUNDS; round++)
+                seen[size_t(i)].push_back(replay_check(*replays[size_t(i) % replays.size()]));
+        });
     for (std::thread& t : threads)
         t.join();
-    for (size_t i = 0; i < seen.size(); i++) {
-        const ReplayCheck& want = i % 2 ? alone_b : alone_a;
-        EXPECT_EQ(seen[i].verdict, REPLAY_MATCHES) << i;
-        EXPECT_EQ(seen[i].score, want.score) << i;
-        EXPECT_EQ(seen[i].fall_tick, want.fall_tick) << i;
-    }
-    replay_free(a);
-    replay_free(b);
+    for (int i = 0; i < THREADS; i++)
+        for (const ReplayCheck& c : seen[size_t(i)]) {
+            const ReplayCheck& want = alone[size_t(i) % replays.size()];
+            EXPECT_EQ(c.verdict, want.verdict) << i;
+            EXPECT_EQ(c.score, want.score) << i;
+            EXPECT_EQ(c.floor, want.floor) << i;
+            EXPECT_EQ(c.combo, want.combo) << i;
+            EXPECT_EQ(c.ticks, want.ticks) << i;
+            EXPECT_EQ(c.fall_tick, want.fall_tick) << i;
+        }
+    for (Replay* r : replays)
+        replay_free(r);
 }
 
 } // namespace

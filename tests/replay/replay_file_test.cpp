@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,17 +280,17 @@ std::string golden_path() { return golden_replay_path("golden_game.krp"); }
 
 void write_golden()
 {
-    script_play_bot_game(GOLDEN_SRAND, GOLDEN_SRAND * 77, 200000);
-    Replay* r = current_replay;
-    r->score = score_shown(player);
-    r->floor = player.floor;
-    r->combo = player.best_combo;
+    auto game = std::make_unique<Game>();
+    script_play_bot_game(*game, GOLDEN_SRAND, GOLDEN_SRAND * 77, 200000);
+    Replay* r = game->replay.record;
+    r->score = score_shown(game->player);
+    r->floor = game->player.floor;
+    r->combo = game->player.best_combo;
     replay_stamp_date(r->date, day(13, 11, 2026));
-    ASSERT_EQ(replay_save(golden_path().c_str(), r, replay_cursor + 2, 0), 0);
+    ASSERT_EQ(replay_save(golden_path().c_str(), r, game->replay.cursor + 2, 0), 0);
     std::printf("golden: steps %d seed %d score %d floor %d combo %d checksum %u\n", r->step_count, r->seed,
                 r->score, r->floor, r->combo, r->checksum);
-    replay_free(r);
-    current_replay = nullptr;
+    script_end(*game);
 }
 
 TEST_F(ReplayFileTest, GoldenFileKeepsItsBytesAndItsGame)
@@ -312,15 +313,15 @@ TEST_F(ReplayFileTest, GoldenFileKeepsItsBytesAndItsGame)
     ASSERT_EQ(replay_save("again.krp", r, r->step_count, 0), 0);
     EXPECT_EQ(raw_bytes("again.krp"), golden);
 
-    script_begin_playback(r); // the record becomes current_replay
-    Controls c{};
-    while (player.dead == 0 && play_state.tick_count < 200000)
-        tick_run(c, script_tick_input(0));
+    auto game = std::make_unique<Game>();
+    script_begin_playback(*game, r); // the game owns the record now
+    const Player& player = game->player;
+    while (player.dead == 0 && game->play.tick_count < 200000)
+        tick_run(*game, script_tick_input(*game, 0));
     EXPECT_EQ(score_shown(player), GOLDEN_SCORE);
     EXPECT_EQ(player.floor, GOLDEN_FLOOR);
     EXPECT_EQ(player.best_combo, GOLDEN_COMBO);
-    replay_free(current_replay);
-    current_replay = nullptr;
+    script_end(*game);
 }
 
 // Saving and renaming keep the same number of typed characters, and a shorter name leaves nothing of

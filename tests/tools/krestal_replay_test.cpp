@@ -121,6 +121,25 @@ TEST_F(KrestalReplayTest, VerifyExitsByTheWorstFileAndSaysOneLineForEach)
     EXPECT_EQ(run_tool("check golden_game.krp").code, 2);
 }
 
+// Verifying on several threads says the same lines in the files' order and exits the same way, whatever
+// the number of jobs; a number of jobs that is not one is refused.
+TEST_F(KrestalReplayTest, VerifyOnSeveralJobsSaysWhatOneJobSays)
+{
+    const std::string files = "bot_climb_100.krp bragging.krp golden_game.krp bot_rejump.krp missing.krp "
+                              "bot_climb_100.krp no_end.krp damaged_bot_rejump.krp golden_game.krp";
+    const ToolRun one = run_tool("verify --jobs 1 " + files);
+    EXPECT_EQ(one.code, 2);
+    EXPECT_EQ(count_lines(one.out), 9) << one.out;
+    for (const std::string jobs : {"-j 2", "--jobs 4", "--jobs 64", ""}) {
+        const ToolRun many = run_tool("verify " + jobs + " " + files);
+        EXPECT_EQ(many.code, one.code) << jobs;
+        EXPECT_EQ(many.out, one.out) << jobs;
+    }
+    for (const char* bad : {"--jobs 0 golden_game.krp", "--jobs x golden_game.krp", "golden_game.krp --jobs",
+                            "--jobs 2"})
+        EXPECT_EQ(run_tool(std::string("verify ") + bad).code, 2) << bad;
+}
+
 TEST_F(KrestalReplayTest, InfoGivesEachFileItsJsonObject)
 {
     const ToolRun r = run_tool("info golden_game.krp damaged_golden_game.krp no_end.krp folder.krp");
