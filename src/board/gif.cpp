@@ -27,6 +27,8 @@ struct Child {
     int out = -1; // its standard output, ours to read
 };
 
+static_assert(PLAYBACK_TICKS_PER_SECOND % GIF_TICKS_PER_FRAME == 0, "the tool takes whole frames a second");
+
 // The tool's command line: the replay on standard input, the GIF on standard output, the board's size
 // and pace.
 std::vector<std::string> tool_args(const GifTool& tool)

@@ -116,10 +116,10 @@ std::vector<unsigned char> read_standard_input(std::string& problem)
     return bytes;
 }
 
-// `path` is a file's name, or - for standard input.
-void load(const char* path, Loaded& out)
+// `path` is a file's name; with `dash_reads_input`, - stands for standard input.
+void load(const char* path, Loaded& out, bool dash_reads_input = false)
 {
-    const bool from_input = std::strcmp(path, STANDARD_STREAM) == 0;
+    const bool from_input = dash_reads_input && std::strcmp(path, STANDARD_STREAM) == 0;
     const std::vector<unsigned char> bytes =
         from_input ? read_standard_input(out.problem) : file_read_all(path, REPLAY_FILE_MAX_BYTES);
     if (bytes.empty()) {
@@ -404,7 +404,7 @@ int run_render(int argc, char** argv)
         return EXIT_USAGE;
     }
     Loaded f;
-    load(a.input, f);
+    load(a.input, f, true);
     if (f.fault != REPLAY_FAULT_NONE) {
         std::fprintf(stderr, "krestal-replay: %s: unreadable: %s\n", a.input, f.problem.c_str());
         return EXIT_UNREADABLE;
