@@ -21,6 +21,7 @@ scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 
 # ThreadSanitizer over the board: only krestal-board and its API test are built, in build-tsan/, and the
 # tests where several clients submit at once run there; a data race stops the server and fails the run.
+# Those tests ask for no GIF, so neither the replay tool nor anything else of the game is built there.
 cmake -S . -B build-tsan -DKRESTAL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target krestal-board board_server_api >/dev/null
 (cd build-tsan && ctest --output-on-failure -L tsan)

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "board/board_log.h"
 #include "board/db.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr char USAGE[] =
     "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
-    "                     [--queue N] [--rate N] [--burst N] [--game FOLDER]\n"
+    "                     [--queue N] [--rate N] [--burst N] [--replay-tool PATH] [--game FOLDER]\n"
     "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
     "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
     "                    string (postgresql://user@host/dbname); keep passwords in ~/.pgpass\n"
@@ -30,12 +31,16 @@ constexpr char USAGE[] =
     "  --rate N          submissions per second and client address (default 2); reads: ten times\n"
     "                    as many, at least 20\n"
     "  --burst N         submissions a client address may send at once (default 30)\n"
-    "  --game FOLDER     the game folder whose data draws the GIFs (default: beside this program)\n";
+    "  --replay-tool PATH\n"
+    "                    the krestal-replay that draws the GIFs (default: the one beside this\n"
+    "                    program, else the one in the game folder beside it)\n"
+    "  --game FOLDER     the game folder whose data draws the GIFs (default: the one the replay\n"
+    "                    tool finds, as the game does)\n";
 
 struct Args {
     BoardOptions options;
     std::string database = "krestal-board.db";
-    std::string game_dir;
+    GifTool gif_tool; // an empty path: the one beside this program
 };
 
 // A whole non-negative number no larger than `max`; false otherwise.
@@ -51,8 +56,13 @@ bool parse_option(const char* name, const char* value, Args& a)
 {
     long n = 0;
     const std::string o = name;
-    if (o == "--database" || o == "--host" || o == "--game") {
-        (o == "--database" ? a.database : o == "--host" ? a.options.host : a.game_dir) = value;
+    std::string* const text = o == "--database"      ? &a.database
+                              : o == "--host"        ? &a.options.host
+                              : o == "--replay-tool" ? &a.gif_tool.path
+                              : o == "--game"        ? &a.gif_tool.game_dir
+                                                     : nullptr;
+    if (text != nullptr) {
+        *text = value;
         return *value != '\0';
     }
     if (!parse_count(value, o == "--port" ? 65535 : 1000000, n))
@@ -96,6 +106,20 @@ std::string shown_database(const std::string& where)
     return where.find("password") == std::string::npos ? "PostgreSQL " + where : "PostgreSQL (connection string)";
 }
 
+// The replay tool as asked for or found; said in the log, with a warning when it cannot be run.
+GifTool settle_gif_tool(GifTool tool)
+{
+    if (tool.path.empty())
+        tool.path = gif_find_tool(gif_program_dir());
+    if (access(tool.path.c_str(), X_OK) != 0)
+        board_log("the replay tool %s cannot be run (%s): every GIF will fail until it can; --replay-tool names "
+                  "another", tool.path.c_str(), std::strerror(errno));
+    else
+        board_log("GIFs are drawn by %s%s%s", tool.path.c_str(), tool.game_dir.empty() ? "" : " with the game folder ",
+                  tool.game_dir.c_str());
+    return tool;
+}
+
 // SIGINT and SIGTERM stop the server; they are taken by one thread, so no other thread is interrupted.
 std::thread stop_on_signals()
 {
@@ -117,8 +141,6 @@ std::thread stop_on_signals()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], GIF_RENDER_COMMAND) == 0)
-        return gif_render_main(argc, argv);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
         return std::fputs(USAGE, stdout), 0;
     Args a;
@@ -133,7 +155,7 @@ int main(int argc, char** argv)
         return 1;
     }
     board_log("database: %s, %lld entries", shown_database(a.database).c_str(), (long long)db->count());
-    const GifMaker gifs = gif_maker(a.game_dir.empty() ? gif_default_game_dir() : a.game_dir);
+    const GifMaker gifs = gif_maker(settle_gif_tool(a.gif_tool));
     std::thread signals = stop_on_signals();
     const int rc = board_serve(*db, a.options, gifs, [&a](int port) {
         std::printf("krestal-board listening on http://%s:%d/\n", a.options.host.c_str(), port);

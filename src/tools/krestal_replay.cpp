@@ -1,7 +1,8 @@
 // krestal-replay: describes, checks and draws replay files without a display or a sound device.
 //   info FILE...     one JSON object per file
 //   verify [--jobs N] FILE...   plays each game again and compares it with its header, N at a time
-//   render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N] [--character NAME] [--game-dir DIR]
+//   render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N] [--max-frames N] [--character NAME]
+//          [--game-dir DIR]   (FILE - reads standard input, -o - writes standard output)
 //   submit FILE... --server URL   sends the files to a leaderboard (tools/replay_submit.cpp)
 #include <allegro.h>
 #include <fcntl.h>
@@ -41,18 +42,22 @@ constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_RENDER_FAILED = 1;
 constexpr int MAX_JOBS = 256; // threads verify may run
 
+constexpr char STANDARD_STREAM[] = "-"; // render's input or output name for standard input or output
+
 const char USAGE[] =
     "usage: krestal-replay info FILE...\n"
     "       krestal-replay verify [--jobs N] FILE...\n"
     "       krestal-replay render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N]\n"
-    "                             [--character NAME] [--game-dir DIR]\n"
+    "                             [--max-frames N] [--character NAME] [--game-dir DIR]\n"
     "       krestal-replay submit FILE... --server URL\n"
     "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
     "compares score, floor and best combo with its header, N files at once (default: one per core);\n"
-    "exit 0 all match, 1 any differs,\n"
-    "2 any cannot be read. render: an animated GIF of the game at its own pace (--fps 50, 25, 10,\n"
-    "5, 2 or 1; default 25), --scale 0.25 to 4 times the game's 640x480 (default 0.5),\n"
-    "starting on floor F.\n";
+    "exit 0 all match, 1 any differs, 2 any cannot be read. render: an animated GIF of the game\n"
+    "at its own pace (--fps 50, 25, 10, 5, 2 or 1; default 25), --scale 0.25 to 4 times the\n"
+    "game's 640x480 (default 0.5), starting on floor F; --max-frames N draws fewer frames a second when the game would\n"
+    "take more. FILE - reads the replay from standard input, -o - writes the GIF to standard\n"
+    "output (and nothing else there). --game-dir DIR takes the data set and characters from\n"
+    "DIR, --character NAME draws that character.\n";
 
 struct FaultText {
     ReplayFault fault;
@@ -91,12 +96,42 @@ std::string unreadable_reason(const char* path)
     return "cannot be read";
 }
 
-void load(const char* path, Loaded& out)
+// Standard input read whole; empty when it holds nothing or more than any replay, `problem` saying which.
+std::vector<unsigned char> read_standard_input(std::string& problem)
 {
-    const std::vector<unsigned char> bytes = file_read_all(path, REPLAY_FILE_MAX_BYTES);
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    while (long(bytes.size()) <= REPLAY_FILE_MAX_BYTES) {
+        const ssize_t n = read(0, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            problem = std::string("cannot be read: ") + std::strerror(errno);
+            return {};
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    if (long(bytes.size()) > REPLAY_FILE_MAX_BYTES) {
+        problem = "not a replay file: it is larger than any replay";
+        return {};
+    }
+    if (bytes.empty())
+        problem = "not a replay file: it is empty";
+    return bytes;
+}
+
+// `path` is a file's name; with `dash_reads_input`, - stands for standard input.
+void load(const char* path, Loaded& out, bool dash_reads_input = false)
+{
+    const bool from_input = dash_reads_input && std::strcmp(path, STANDARD_STREAM) == 0;
+    const std::vector<unsigned char> bytes =
+        from_input ? read_standard_input(out.problem) : file_read_all(path, REPLAY_FILE_MAX_BYTES);
     if (bytes.empty()) {
         out.fault = REPLAY_FAULT_NOT_A_REPLAY;
-        out.problem = unreadable_reason(path);
+        if (!from_input)
+            out.problem = unreadable_reason(path);
         return;
     }
     out.replay = replay_decode_unchecked(bytes.data(), bytes.size(), &out.fault);
@@ -279,6 +314,7 @@ struct RenderArgs {
     double scale = 0.5; // a 60-second game then takes a few seconds to draw, not ten
     int from_floor = 0;
     int fps = 25;
+    int max_frames = 0; // 0: as many as the pace gives
     const char* character = nullptr;
     std::string game_dir;
 };
@@ -293,6 +329,8 @@ bool take_option(RenderArgs& a, const char* name, const char* value)
         return whole_number(value, 0, 1000000, a.from_floor);
     if (n == "--fps")
         return whole_number(value, 1, PLAYBACK_TICKS_PER_SECOND, a.fps) && PLAYBACK_TICKS_PER_SECOND % a.fps == 0;
+    if (n == "--max-frames")
+        return whole_number(value, 1, 1000000, a.max_frames);
     if (n == "--character")
         return (a.character = value)[0] != 0;
     if (n == "--game-dir")
@@ -308,7 +346,7 @@ bool take_option(RenderArgs& a, const char* name, const char* value)
 bool parse_render_args(int argc, char** argv, RenderArgs& a)
 {
     for (int i = 0; i < argc; i++) {
-        if (argv[i][0] != '-') {
+        if (argv[i][0] != '-' || std::strcmp(argv[i], STANDARD_STREAM) == 0) {
             if (a.input)
                 return false;
             a.input = argv[i];
@@ -388,6 +426,7 @@ int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string
     ReplayRenderSettings settings;
     settings.ticks_per_frame = PLAYBACK_TICKS_PER_SECOND / a.fps;
     settings.from_floor = a.from_floor;
+    settings.max_frames = a.max_frames;
     settings.width = int(std::lround(640 * a.scale));
     settings.height = int(std::lround(480 * a.scale));
     int frames = 0;
@@ -421,8 +460,20 @@ int render_to_file(const Replay& replay, const RenderArgs& a, const std::string&
         std::remove(part.c_str());
         return fail_render(a.output.c_str(), frames < 0 ? problem : std::string(std::strerror(errno)));
     }
-    std::printf("%s: %d frames at %d a second, %dx%d\n", a.output.c_str(), frames, a.fps,
-                int(std::lround(640 * a.scale)), int(std::lround(480 * a.scale)));
+    std::printf("%s: %d frames at %s%d a second, %dx%d\n", a.output.c_str(), frames, a.max_frames ? "most " : "",
+                a.fps, int(std::lround(640 * a.scale)), int(std::lround(480 * a.scale)));
+    return EXIT_FINE;
+}
+
+// Writes the GIF to standard output as it is drawn; a render that fails leaves it cut short.
+int render_to_output(const Replay& replay, const RenderArgs& a)
+{
+    std::string problem;
+    const int frames = write_gif(replay, a, stdout, problem);
+    if (frames < 0)
+        return fail_render("standard output", problem);
+    if (std::fflush(stdout) != 0)
+        return fail_render("standard output", std::strerror(errno));
     return EXIT_FINE;
 }
 
@@ -434,16 +485,17 @@ int run_render(int argc, char** argv)
         return EXIT_USAGE;
     }
     Loaded f;
-    load(a.input, f);
+    load(a.input, f, true);
     if (f.fault != REPLAY_FAULT_NONE) {
         std::fprintf(stderr, "krestal-replay: %s: unreadable: %s\n", a.input, f.problem.c_str());
         return EXIT_UNREADABLE;
     }
-    const std::string out = absolute(a.output); // the drawing runs in the game folder
+    const bool to_output = a.output == STANDARD_STREAM;
+    const std::string out = to_output ? a.output : absolute(a.output); // the drawing runs in the game folder
     std::string problem;
     if (!start_drawing(a, problem))
         return fail_render("render", problem);
-    const int status = render_to_file(*f.replay, a, out);
+    const int status = to_output ? render_to_output(*f.replay, a) : render_to_file(*f.replay, a, out);
     replay_render_close();
     return status;
 }

@@ -14,9 +14,9 @@
 #include "core/scoring.h"
 #include "replay/replay_file.h"
 #include "support/golden.h"
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
-inline Bytes board_golden(const std::string& name) { return TempDirTest::raw_bytes(golden_replay_path(name)); }
+inline Bytes board_golden(const std::string& name) { return TempFolderTest::raw_bytes(golden_replay_path(name)); }
 
 // The golden file `name` with `change` applied to its record and the checksum made to fit again, as a
 // cheat would send it.

@@ -1,3 +1,9 @@
+# The server links no Allegro, not even through a library it links.
+add_test(NAME board_links_no_allegro
+  COMMAND sh -c "libs=$(ldd \"$1\") || exit 1; if echo \"$libs\" | grep -i alleg; then exit 1; fi" ldd
+          $<TARGET_FILE:krestal-board>)
+set_tests_properties(board_links_no_allegro PROPERTIES LABELS "board;unit")
+
 # The leaderboard server's tests beyond the unit tests: the database tests again on a PostgreSQL
 # server of their own.
 set(WITH_POSTGRES ${CMAKE_CURRENT_SOURCE_DIR}/board/with_postgres.sh)
@@ -13,6 +19,11 @@ target_link_libraries(board_server_api PRIVATE krestal_board_lib GTest::gtest_ma
 target_compile_definitions(board_server_api PRIVATE
   KRESTAL_BOARD="$<TARGET_FILE:krestal-board>" KRESTAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(board_server_api krestal-board)
+# The GIFs it asks for are drawn by the replay tool. The ThreadSanitizer build leaves the tool (and the
+# whole game) out: its tests ask for no GIF.
+if(NOT KRESTAL_TSAN)
+  add_dependencies(board_server_api krestal-replay)
+endif()
 # On SQLite it is labelled api too: the address-sanitizer run of scripts/test.sh takes it with the unit tests.
 add_test(NAME board_api_sqlite COMMAND board_server_api)
 add_test(NAME board_api_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_server_api>)

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ BoardEntry entry(const std::string& name, int score, int floor, int combo)
     return e;
 }
 
-class DbTest : public TempDirTest, public ::testing::WithParamInterface<Backend> {
+class DbTest : public TempFolderTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override
     {
-        TempDirTest::SetUp();
+        TempFolderTest::SetUp();
         where = GetParam().where.empty() ? dir + "/board.db" : GetParam().where;
         std::string error;
         db = db_open(where, error);
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         db.reset();
-        TempDirTest::TearDown();
+        TempFolderTest::TearDown();
     }
     // A PostgreSQL database outlives one test: each starts from empty tables.
     void wipe()
@@ -150,7 +150,7 @@ TEST_P(DbTest, ReopeningKeepsTheEntries)
 INSTANTIATE_TEST_SUITE_P(Backends, DbTest, ::testing::ValuesIn(backends()),
                          [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
 
-using DbFileTest = TempDirTest;
+using DbFileTest = TempFolderTest;
 
 TEST_F(DbFileTest, ADatabaseOfALaterSchemaIsRefused)
 {

@@ -348,6 +348,21 @@ TEST(BoardApi, AGifIsRenderedOnceThenServedFromTheDatabase)
     EXPECT_EQ(log.find("rendered a GIF", log.find("rendered a GIF") + 1), std::string::npos) << log;
 }
 
+TEST(BoardApi, WithoutTheReplayToolGamesAreStillAcceptedAndTheGifFailsWithItsReason)
+{
+    const std::string tool = "/nonexistent/krestal-replay";
+    BoardProcess board({"--replay-tool", tool});
+    EXPECT_TRUE(board.log_has("the replay tool " + tool + " cannot be run (No such file or directory)"));
+    httplib::Client c = board.client();
+    ASSERT_EQ(post(c, board_golden("golden_game.krp"))->status, 201);
+    const auto gif = c.Get("/api/replays/1.gif");
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->status, 500);
+    EXPECT_TRUE(board.log_has("GIF render failed: the replay tool " + tool +
+                              " cannot be started: No such file or directory"));
+    EXPECT_EQ(c.Get("/api/replays/1.krp")->status, 200);
+}
+
 TEST(BoardApi, AnAddressOverItsRateIsToldToWait)
 {
     BoardProcess board({"--rate", "1", "--burst", "2"});

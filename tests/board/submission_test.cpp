@@ -10,11 +10,11 @@
 
 namespace {
 
-class SubmissionTest : public TempDirTest {
+class SubmissionTest : public TempFolderTest {
 protected:
     void SetUp() override
     {
-        TempDirTest::SetUp();
+        TempFolderTest::SetUp();
         std::string error;
         db = db_open(dir + "/board.db", error);
         ASSERT_TRUE(db) << error;
@@ -22,7 +22,7 @@ protected:
     void TearDown() override
     {
         db.reset();
-        TempDirTest::TearDown();
+        TempFolderTest::TearDown();
     }
     Submission judge(const Bytes& file) { return submission_judge(*db, file, 1765600000); }
 

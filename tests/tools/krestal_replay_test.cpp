@@ -247,6 +247,28 @@ TEST_F(KrestalReplayTest, RenderWritesTheGameAtItsPaceEndingOnTheGameOverPanel)
     replay_free(replay);
 }
 
+TEST_F(KrestalReplayTest, RenderTakesStandardInputAndOutputAndFitsLongGamesInFewerFrames)
+{
+    // As the leaderboard runs it: half size, 10 frames a second, at most 1500 frames.
+    const std::string board = " --scale 0.5 --fps 10 --max-frames 1500";
+    ASSERT_EQ(run_tool("render golden_game.krp -o file.gif" + board).code, 0);
+    const ToolRun piped = run_tool("render - -o -" + board + " < golden_game.krp > piped.gif");
+    EXPECT_EQ(piped.code, 0) << piped.out;
+    EXPECT_TRUE(raw_bytes("piped.gif") == raw_bytes("file.gif")) << "standard output holds the GIF and nothing else";
+
+    // 880 ticks at 10 frames a second would be 177 frames: 40 take 22 ticks each and still show it all.
+    const ToolRun fitted = run_tool("render - -o fitted.gif --fps 10 --max-frames 40 < golden_game.krp");
+    ASSERT_EQ(fitted.code, 0) << fitted.out;
+    EXPECT_NE(fitted.out.find("fitted.gif: 41 frames at most 10 a second, 320x240"), std::string::npos) << fitted.out;
+    Animation a;
+    ASSERT_TRUE(read_gif("fitted.gif", a));
+    EXPECT_EQ(a.delays.size(), 41u);
+    int64_t centiseconds = 0;
+    for (size_t i = 0; i + 1 < a.delays.size(); i++)
+        centiseconds += a.delays[i];
+    EXPECT_EQ(centiseconds, (843 + PLAYBACK_PANEL_RISE_TICKS) * 2) << "20 ms a tick";
+}
+
 TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
 {
     struct Case {
@@ -266,7 +288,12 @@ TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
         // No picture without a name for it: refused with the usage, before anything is read or drawn.
         {"render golden_game.krp", 2, "usage: krestal-replay"},
         {"render golden_game.krp -o ''", 2, "-o: missing or unusable value"},
+        {"render golden_game.krp -o j.gif --max-frames 0", 2, "--max-frames: missing or unusable value"},
+        {"render - -o k.gif < /dev/null", 2, "-: unreadable: not a replay file: it is empty"},
+        {"render - -o l.gif < too_long.krp", 2, "-: unreadable: not a replay file: it is larger than any replay"},
+        {"render - -o m.gif < damaged_golden_game.krp", 2, "-: unreadable: damaged: its checksum does not match"},
     };
+    write_bytes("too_long.krp", Bytes(REPLAY_FILE_MAX_BYTES + 1, 0));
     ASSERT_EQ(symlink("target.txt", "i.gif.part"), 0); // a link planted where the part file goes
     write_text("target.txt", "kept");
     const std::vector<std::string> before = listing(".");
