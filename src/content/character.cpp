@@ -36,12 +36,12 @@ void alert_failed_loading(const char* path)
     character_alert(line, "character will be skipped");
 }
 
-// Builds "characters/<name>/<value>" for `key`. -1 when the key is absent (no alert),
+// Builds "characters/<name>/<value>" for `definition_key`. -1 when the key is absent (no alert),
 // 0 when the value may not be used (alert shown), 1 when `path` is ready.
-int resolve_key(const char* name, const char* key, char* path)
+int resolve_key(const char* name, const char* definition_key, char* path)
 {
     char value[CHARACTER_LINE_MAX + 1];
-    if (!character_find_value(name, key, value, sizeof value)) return -1;
+    if (!character_find_value(name, definition_key, value, sizeof value)) return -1;
     int len = snprintf(path, CHARACTER_PATH_CHARS, "%s%s", folders_character_dir(name).c_str(), value);
     if (len < 0 || len >= CHARACTER_PATH_CHARS || !character_value_is_safe(value) || !file_is_regular(path)) {
         alert_failed_loading(path);
@@ -276,10 +276,10 @@ int character_value_is_safe(const char* value)
     return 1;
 }
 
-const char* find_key(const char* key, const char* line)
+const char* find_key(const char* definition_key, const char* line)
 {
-    size_t len = strlen(key);
-    if (strncmp(line, key, len) != 0) return nullptr;
+    size_t len = strlen(definition_key);
+    if (strncmp(line, definition_key, len) != 0) return nullptr;
     const char* p = line + len;
     while (*p == ' ' || *p == '\t') ++p;
     return p;
@@ -295,7 +295,7 @@ void character_alert(const char* line1, const char* line2)
     if (character_alert_hook) character_alert_hook(line1, line2);
 }
 
-int character_find_value(const char* name, const char* key, char* out, int size)
+int character_find_value(const char* name, const char* definition_key, char* out, int size)
 {
     char path[CHARACTER_PATH_CHARS];
     character_definition_path(name, path, sizeof path);
@@ -304,7 +304,7 @@ int character_find_value(const char* name, const char* key, char* out, int size)
     char line[CHARACTER_LINE_MAX + 1];
     int found = 0;
     while (!found && character_read_line(f, line)) {
-        const char* value = find_key(key, line);
+        const char* value = find_key(definition_key, line);
         if (!value) continue;
         snprintf(out, size, "%s", value);
         cut_value(out);

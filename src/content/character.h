@@ -35,8 +35,8 @@ extern Character character; // the character of the running game; reset to "none
 using CharacterAlertFn = void (*)(const char* line1, const char* line2);
 extern CharacterAlertFn character_alert_hook; // default: Allegro's alert box, white on black
 
-// Position after `key` and the spaces and tabs behind it when `line` begins with `key`; null otherwise.
-const char* find_key(const char* key, const char* line);
+// Position after `definition_key` and the spaces and tabs behind it when `line` begins with it; null otherwise.
+const char* find_key(const char* definition_key, const char* line);
 // Reads one line into buf (CHARACTER_LINE_MAX + 1 bytes), keeping at most CHARACTER_LINE_MAX characters; 0 at the end.
 int character_read_line(FILE* f, char* buf);
 // 1 when a definition value names a file inside the character's own folder: not absolute, no drive, no "..".
@@ -47,8 +47,9 @@ void character_definition_path(const char* name, char* out, int size);
 void cut_value(char* text);
 // Shows the "CUSTOM CHARACTER" alert with two lines and an "OK" button.
 void character_alert(const char* line1, const char* line2);
-// Value of the first line carrying `key` in the definition file of `name`, into `out`; 0 when the file or key is missing.
-int character_find_value(const char* name, const char* key, char* out, int size);
+// Value of the first line carrying `definition_key` in the definition file of `name`, into `out`; 0 when the file
+// or key is missing.
+int character_find_value(const char* name, const char* definition_key, char* out, int size);
 
 // Frame 0 of the named character as a new bitmap, its palette and mode (0 sheet, 1 datafile); null when unusable.
 BITMAP* character_load_preview(const char* name, int* from_datafile, PALETTE palette);

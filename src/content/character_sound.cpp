@@ -63,10 +63,10 @@ int load_from_datafile(Character& c)
     return 1;
 }
 
-MIDI* load_character_midi(const char* key, const char* path)
+MIDI* load_character_midi(const char* definition_key, const char* path)
 {
     MIDI* m = sound_file_midi_fits(path) ? load_midi(path) : nullptr;
-    if (!m) write_log("   %-12s could not open %s", key, path);
+    if (!m) write_log("   %-12s could not open %s", definition_key, path);
     return m;
 }
 
@@ -107,17 +107,17 @@ void load_from_definition(Character& c, FILE* f)
     }
 }
 
-SAMPLE* load_ogg_file(const char* key, const char* path)
+SAMPLE* load_ogg_file(const char* definition_key, const char* path)
 {
     FILE* f = file_is_regular(path) ? fopen(path, "rb") : nullptr;
     if (!f) {
-        write_log("   %-12s could not open OGG %s", key, path);
+        write_log("   %-12s could not open OGG %s", definition_key, path);
         return nullptr;
     }
     OggDecoder* d = ogg_open_file(f);
     if (!d) {
         fclose(f); // a stream vorbisfile refused is still ours to close
-        write_log("   %-12s could not load %s as ogg", key, path);
+        write_log("   %-12s could not load %s as ogg", definition_key, path);
         return nullptr;
     }
     SAMPLE* s = ogg_decode_sample(d);
@@ -142,12 +142,12 @@ int character_load_sounds(Character& c)
     return result;
 }
 
-SAMPLE* load_character_sound(const char* key, const char* path)
+SAMPLE* load_character_sound(const char* definition_key, const char* path)
 {
-    write_log("   %-12s loading sound %s", key, path);
-    if (ustricmp(get_extension(path), "ogg") == 0) return load_ogg_file(key, path);
+    write_log("   %-12s loading sound %s", definition_key, path);
+    if (ustricmp(get_extension(path), "ogg") == 0) return load_ogg_file(definition_key, path);
     SAMPLE* s = sound_file_fits(path) ? load_sample(path) : nullptr;
-    if (!s) write_log("   %-12s could not open %s", key, path);
+    if (!s) write_log("   %-12s could not open %s", definition_key, path);
     return s;
 }
 

@@ -88,9 +88,9 @@ int highscore_qualifies(const HighscoreTable* table, const char*, uint32_t score
     result.score = score;
     result.floor = floor;
     result.combo = combo;
-    const uint32_t key = entry_key(result, kind);
+    const uint32_t candidate_key = entry_key(result, kind);
     for (const HighscoreEntry& entry : table->entries)
-        if (key >= entry_key(entry, kind))
+        if (candidate_key >= entry_key(entry, kind))
             return 1;
     return 0;
 }

@@ -187,10 +187,10 @@ int progress_steps_colour_table(int position)
     return position % 16 == 0;
 }
 
-void unscramble_text(char* text, unsigned char key)
+void unscramble_text(char* text, unsigned char scramble_key)
 {
     for (int i = 0; text[i] != 0; ++i)
-        text[i] = static_cast<char>(text[i] ^ static_cast<unsigned char>(key + i));
+        text[i] = static_cast<char>(text[i] ^ static_cast<unsigned char>(scramble_key + i));
 }
 
 void prepare_marker_file_name()

@@ -29,7 +29,7 @@ void build_secrets();
 DATAFILE* load_game_datafile(void (*progress)(DATAFILE*));
 // back_buffer (640x480) and strip_buffer (640x64) in the current colour depth; 0 when out of memory.
 int create_draw_buffers();
-// XORs character i of text with key + i, in place, up to the terminating zero.
-void unscramble_text(char* text, unsigned char key);
+// XORs character i of text with scramble_key + i, in place, up to the terminating zero.
+void unscramble_text(char* text, unsigned char scramble_key);
 // Fills marker_file_name with its stored, scrambled form (lowered again by start-up).
 void prepare_marker_file_name();

@@ -155,7 +155,7 @@ const Instrument E_PIANO{Osc::FM, 0.003, 0.8, 0.25, 0.3, 0, 0, 0, 0, 0, 1.0, 1.6
 const Instrument SUB_BASS{Osc::SINE, 0.02, 0.6, 0.7, 0.25, 0, 0, 0, 0, 0, 0, 0};
 const Instrument ROUND_BASS{Osc::TRIANGLE, 0.006, 0.35, 0.5, 0.1, 700, 1, 0.1, 0, 0, 0, 0};
 
-enum class Texture { PAD, HARP, PIANO };
+enum class Texture { PAD, HARP_ARPEGGIO, PIANO };
 enum class Groove { SHAKER, BRUSH, HEARTBEAT };
 enum class BassLine { HELD, PULSE, WALK };
 
@@ -179,7 +179,7 @@ const MenuSection MENU[3] = {
   {"Dm Bb F C Dm Gm Bb A7",
    "d5:2 e5:1 f5:1 d5:3 bb4:1 c5:2 a4:1 c5:1 e5:2 g5:2 f5:2 e5:1 d5:1 bb4:2 d5:1 g5:1 "
    "f5:2 d5:1 bb4:1 c#5:3 e5:1",
-   &FLUTE, 0.5f, 12, Texture::HARP, Groove::BRUSH, BassLine::PULSE},
+   &FLUTE, 0.5f, 12, Texture::HARP_ARPEGGIO, Groove::BRUSH, BassLine::PULSE},
   {"Bb C Am Dm Gm Am Bb C",
    "d6:1 c6:1 bb5:2 g5:1 a5:1 c6:2 e6:1.5 d6:.5 c6:2 a5:4 bb5:1 a5:1 g5:1 d6:1 "
    "c6:1 a5:1 e5:1 a5:1 f5:1 g5:1 a5:1 bb5:1 c6:1 e6:1 d6:1 g5:1",
@@ -190,7 +190,7 @@ void menu_harmony(Piece& p, int bar, const Chord& c, Texture t)
 {
   if (t == Texture::PAD) return chord_hold(p, bar, c, 55, 4, SOFT_PAD, 0.3f);
   chord_hold(p, bar, c, 53, 4, SOFT_PAD, t == Texture::PIANO ? 0.22f : 0.14f);
-  if (t == Texture::HARP) {
+  if (t == Texture::HARP_ARPEGGIO) {
     std::vector<int> v = voicing(c, 55);
     const int order[8] = {0, 1, 2, 3, 4, 2, 3, 1};  // up through two octaves and back
     for (int e = 0; e < 8; e++) {
