@@ -121,12 +121,12 @@ bool select_character(const char* name)
 
 } // namespace
 
-int replay_render_open(const char* character, const char** problem)
+int replay_render_open(const char* character_name, const char** problem)
 {
     set_color_depth(8);
     options_set_defaults(&options);
-    if (character)
-        std::snprintf(options.character, sizeof options.character, "%s", character);
+    if (character_name)
+        std::snprintf(options.character, sizeof options.character, "%s", character_name);
     prepare_marker_file_name();
     build_secrets();
     *problem = "data/data.dat cannot be loaded";
@@ -135,8 +135,8 @@ int replay_render_open(const char* character, const char** problem)
     *problem = "out of memory";
     if (!back_buffer && !create_draw_buffers())
         return 0;
-    *problem = character ? "no usable character of that name in characters/" : "no usable character in characters/";
-    if (!select_character(character))
+    *problem = character_name ? "no usable character of that name in characters/" : "no usable character in characters/";
+    if (!select_character(character_name))
         return 0;
     *problem = nullptr;
     return 1;

@@ -43,7 +43,7 @@ enum ReplayRenderResult {
 
 // Loads what drawing needs: data/data.dat, the drawing buffers and the character catalogue, with
 // `character` (a folder name; null for the default) chosen. 0 with *problem set when not.
-int replay_render_open(const char* character, const char** problem);
+int replay_render_open(const char* character_name, const char** problem);
 // Releases what replay_render_open loaded.
 void replay_render_close();
 // The tick after which the render stops: the game-over panel fully risen, or the last tick the runs

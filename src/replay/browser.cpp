@@ -499,10 +499,10 @@ int replay_browser_joystick_step(int* delay, int held)
 
 int replay_browser_enter(char* directory, const char* path)
 {
-    const std::string fixed = absolute_path(path);
-    if (fixed.empty() || fixed.size() >= std::size_t(REPLAY_DIRECTORY_SIZE))
+    const std::string absolute = absolute_path(path);
+    if (absolute.empty() || absolute.size() >= std::size_t(REPLAY_DIRECTORY_SIZE))
         return 0;
-    std::strcpy(directory, fixed.c_str());
+    std::strcpy(directory, absolute.c_str());
     return 1;
 }
 

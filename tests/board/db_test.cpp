@@ -148,7 +148,7 @@ TEST_P(DbTest, ReopeningKeepsTheEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbTest, ::testing::ValuesIn(backends()),
-                         [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Backend>& backend) { return backend.param.name; });
 
 using DbFileTest = TempFolderTest;
 

@@ -27,9 +27,9 @@ TEST(Random, SequenceFromKnownSeeds) {
 
     random_seed(r, 777);
     for (int i = 0; i < 10000; ++i) {
-        int v = random_next(r);
-        ASSERT_GE(v, 0);
-        ASSERT_LT(v, RANDOM_RANGE);
+        int next = random_next(r);
+        ASSERT_GE(next, 0);
+        ASSERT_LT(next, RANDOM_RANGE);
     }
 }
 

@@ -100,11 +100,11 @@ TEST_F(ReplayListTest, SortingUsesTheValuesOfTheScanNotTheFilesOfNow)
 TEST_F(ReplayListTest, AFolderThatCannotBeReadGivesAnEmptyList)
 {
     ReplayList list;
-    for (const char* folder : {"missing", "", "file.krp"}) {
+    for (const char* unreadable : {"missing", "", "file.krp"}) {
         list.entries.push_back(ReplayListEntry{"old", 0, 0, 0, 0, 0});
         write_text("file.krp", "x");
-        replay_list_scan(&list, folder, SORT_BY_NAME);
-        EXPECT_TRUE(list.entries.empty()) << folder;
+        replay_list_scan(&list, unreadable, SORT_BY_NAME);
+        EXPECT_TRUE(list.entries.empty()) << unreadable;
     }
 }
 
