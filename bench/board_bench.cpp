@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 #include "board/board_fixture.h"
 #include "board/submission.h"
 #include "core/playback.h"
@@ -63,6 +67,43 @@ void BM_JudgeFreshGames(benchmark::State& state)
     std::system((std::string("rm -rf ") + dir).c_str());
 }
 BENCHMARK(BM_JudgeFreshGames)->Unit(benchmark::kMillisecond);
+
+// The same judging by one worker and by two at once into one database, as the server's workers judge:
+// each thread judges fresh games of its own, so that every one is played again. Submissions judged per
+// second (items_per_second, over all threads in real time) grow with the workers up to the cores.
+constexpr int GAMES_PER_THREAD = GAMES / 2;
+
+void BM_JudgeFreshGamesOnWorkers(benchmark::State& state)
+{
+    double mean_ticks = 0;
+    const std::vector<Bytes>& files = games(&mean_ticks);
+    static std::unique_ptr<BoardDb> db;
+    static std::string dir;
+    if (state.thread_index() == 0) { // the other threads wait at the loop's start until this is done
+        db.reset();
+        if (!dir.empty())
+            std::system(("rm -rf " + dir).c_str());
+        char name[] = "/tmp/krestal_board_bench_XXXXXX";
+        dir = mkdtemp(name);
+        std::string error;
+        db = db_open(dir + "/board.db", error);
+    }
+    size_t next = size_t(state.thread_index()) * GAMES_PER_THREAD;
+    for (auto _ : state) {
+        const Submission s = submission_judge(*db, files[next++], 0);
+        if (s.status != 201) {
+            state.SkipWithError(s.reason.c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_JudgeFreshGamesOnWorkers)
+    ->Threads(1)
+    ->Threads(2)
+    ->Iterations(GAMES_PER_THREAD)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,12 @@
 // Checking replays by playing them again: a twenty-minute game verified against its header.
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 #include "../tests/core/core_script.h"
 #include "core/scoring.h"
+#include "replay/replay_file.h"
 #include "replay/replay_check.h"
 
 namespace {
@@ -43,6 +47,33 @@ void BM_VerifyTwentyMinuteReplay(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * c.ticks);
 }
 BENCHMARK(BM_VerifyTwentyMinuteReplay)->Unit(benchmark::kMillisecond);
+
+// The golden games verified on one thread and on two at once, each check a game of its own: with as
+// many threads as cores, games verified per second (items_per_second, counted over all threads in
+// real time) grow with the threads.
+void BM_VerifyGoldenGamesOnThreads(benchmark::State& state)
+{
+    static const std::vector<Replay*> games = [] {
+        std::vector<Replay*> loaded;
+        for (const char* name : {"bot_climb_100.krp", "bot_rejump.krp", "golden_game.krp"})
+            loaded.push_back(replay_load((std::string(KRESTAL_SOURCE_DIR) + "/tests/replays/" + name).c_str()));
+        return loaded;
+    }();
+    size_t next = size_t(state.thread_index());
+    int matched = 0;
+    for (auto _ : state) {
+        const Replay* game = games[next++ % games.size()];
+        if (!game) {
+            state.SkipWithError("a golden replay cannot be read");
+            break;
+        }
+        matched += replay_check(*game).verdict == REPLAY_MATCHES;
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (matched != state.iterations())
+        state.SkipWithError("a golden replay no longer matches");
+}
+BENCHMARK(BM_VerifyGoldenGamesOnThreads)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
