@@ -6,8 +6,8 @@
 
 #include "../tests/core/core_script.h"
 #include "core/scoring.h"
-#include "replay/replay_file.h"
-#include "replay/replay_check.h"
+#include "persist/replay_file.h"
+#include "core/replay_check.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "content/sound_bank.h"
-#include "shell/startup.h"
+#include "platform/gamedata.h"
 
 namespace {
 

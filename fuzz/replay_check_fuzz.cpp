@@ -11,8 +11,8 @@
 
 #include "board/submission.h"
 #include "core/playback.h"
-#include "replay/replay_check.h"
-#include "replay/replay_file.h"
+#include "core/replay_check.h"
+#include "persist/replay_file.h"
 #include "scratch.h"
 #include "support/forged_replay.h"
 

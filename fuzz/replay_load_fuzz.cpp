@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "replay/replay_file.h"
+#include "persist/replay_file.h"
 #include "support/forged_replay.h"
 
 namespace {

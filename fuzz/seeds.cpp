@@ -18,8 +18,8 @@
 #include "persist/highscore.h"
 #include "persist/options.h"
 #include "persist/settings.h"
-#include "replay/replay_file.h"
-#include "shell/files.h"
+#include "persist/replay_file.h"
+#include "platform/files.h"
 #include "support/forged_replay.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # The leaderboard server krestal-board: its modules (src/board/) as a library the tests link too,
-# and its main. It re-simulates replays with the game's core and replay format, and draws GIFs by
-# running the replay tool: it links no Allegro.
+# and its main. It re-simulates replays with the game's core, which holds the replay format too, and
+# draws GIFs by running the replay tool: it links no Allegro.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
@@ -9,7 +9,7 @@ find_package(nlohmann_json REQUIRED)
 file(GLOB BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/board/*.cpp)
 add_library(krestal_board_lib STATIC ${BOARD_SOURCES})
 target_compile_options(krestal_board_lib PRIVATE ${KRESTAL_WARNINGS})
-target_link_libraries(krestal_board_lib PUBLIC krestal_replay_format PkgConfig::HTTPLIB PkgConfig::SQLITE
+target_link_libraries(krestal_board_lib PUBLIC krestal_core PkgConfig::HTTPLIB PkgConfig::SQLITE
                       PkgConfig::PQXX nlohmann_json::nlohmann_json Threads::Threads)
 # Allegro's header, for the board and everything built on it, is one that stops the build: a header
 # the board includes that pulls in Allegro fails to compile here instead of growing the server.
@@ -34,7 +34,7 @@ function(board_check_links_no_allegro target)
       continue()
     endif()
     list(APPEND seen ${item})
-    if(item MATCHES "[Aa][Ll][Ll][Ee][Gg]" OR item STREQUAL "krestal_lib")
+    if(item MATCHES "[Aa][Ll][Ll][Ee][Gg]" OR item MATCHES "^krestal_(lib|platform)$")
       message(FATAL_ERROR "${target} links ${item}: the leaderboard server links no Allegro")
     endif()
     if(TARGET ${item})

@@ -1,8 +1,8 @@
 // Judging a submission: decode, look for the same game, play it again, store, rank.
 #include "board/submission.h"
 
-#include "replay/replay_check.h"
-#include "replay/replay_file.h"
+#include "core/replay_check.h"
+#include "core/replay_codec.h"
 
 namespace {
 

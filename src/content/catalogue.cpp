@@ -11,8 +11,8 @@
 
 #include "content/character.h"
 #include "persist/options.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "platform/folders.h"
+#include "platform/log.h"
 
 CharacterCatalogue catalogue;
 

@@ -6,9 +6,9 @@
 
 #include "content/datafile_check.h"
 #include "content/sheet_file.h"
-#include "shell/files.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/log.h"
 
 Character character;
 

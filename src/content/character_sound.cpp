@@ -10,9 +10,9 @@
 #include "content/sound_bank.h"
 #include "content/sound_file.h"
 #include "persist/options.h"
-#include "shell/files.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/files.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "shell/files.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 #include "content/sound_file.h"
 #include "content/sound_cues.h"
 #include "persist/options.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/startup.h"
+#include "platform/folders.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
 
 SoundBank sound_bank;
+void (*sound_bank_progress)();
 
 namespace {
 
@@ -67,7 +68,7 @@ const BankEntry BANK[SOUND_BANK_SLOTS] = {
 // The loading bar exists only once start-up has a screen.
 void progress()
 {
-    if (screen) show_progress();
+    if (screen && sound_bank_progress) sound_bank_progress();
 }
 
 void datafile_progress(DATAFILE*) { progress(); }

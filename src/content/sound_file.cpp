@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/files.h"
+#include "platform/files.h"
 
 namespace {
 

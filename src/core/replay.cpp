@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-namespace {
+#include "core/replay_codec.h"
 
-const char REPLAY_MAGIC[6] = {'K', 'R', 'P', '1', '3', '0'};
+namespace {
 
 void close_recording(ReplayStep* steps, int32_t cursor) {
     steps[cursor + 1] = {INPUT_REPLAY_END, 0};
@@ -73,7 +73,7 @@ Replay* replay_create(int32_t capacity) {
         delete r;
         return nullptr;
     }
-    std::memcpy(r->magic, REPLAY_MAGIC, sizeof(r->magic));
+    std::memcpy(r->magic, REPLAY_FILE_MAGIC, sizeof(r->magic));
     r->step_count = capacity;
     std::strcpy(r->player_name, "Gorvin");
     std::strcpy(r->date, "no date");

@@ -15,8 +15,8 @@
 #include "persist/highscore.h"
 #include "persist/options.h"
 #include "render/screenshot.h"
-#include "shell/gamedata.h"
-#include "shell/window.h"
+#include "platform/gamedata.h"
+#include "platform/window.h"
 
 MainScreenState main_screen;
 

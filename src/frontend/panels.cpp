@@ -7,9 +7,9 @@
 
 #include "persist/controls.h"
 #include "persist/options.h"
-#include "shell/clock.h"
-#include "shell/gamedata.h"
-#include "shell/window.h"
+#include "platform/clock.h"
+#include "platform/gamedata.h"
+#include "platform/window.h"
 
 PresentationView presentation_view;
 int presentation_mode = 0;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "frontend/panels.h"
-#include "shell/clock.h"
-#include "shell/window.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 namespace {
 

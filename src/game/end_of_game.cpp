@@ -13,10 +13,10 @@
 #include "persist/options.h"
 #include "persist/settings.h"
 #include "render/playfield.h"
-#include "shell/clock.h"
-#include "shell/gamedata.h"
-#include "shell/log.h"
-#include "shell/window.h"
+#include "platform/clock.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
+#include "platform/window.h"
 
 namespace {
 

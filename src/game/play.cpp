@@ -17,11 +17,11 @@
 #include "render/screenshot.h"
 #include "game/end_of_game.h"
 #include "replay/after_game.h"
-#include "replay/replay_file.h"
-#include "shell/clock.h"
-#include "shell/gamedata.h"
-#include "shell/log.h"
-#include "shell/window.h"
+#include "persist/replay_file.h"
+#include "platform/clock.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
+#include "platform/window.h"
 
 int32_t frame_counter = 0;
 int fun_mode_hint = 0;

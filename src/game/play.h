@@ -1,5 +1,7 @@
 #pragma once
-// The play loop: runs a set-up game tick by tick, with its keys, pacing and end.
+// The play loop: runs a set-up game tick by tick, with its keys, pacing and end. Its end runs the
+// after-game menu (replay/after_game.h), which can watch a replay with play_game again: the one round
+// trip from a lower layer back into this one.
 #include <cstdint>
 
 #include "core/game.h"

@@ -12,8 +12,8 @@
 #include "persist/options.h"
 #include "render/scenery.h"
 #include "core/replay.h"
-#include "replay/replay_file.h"
-#include "shell/log.h"
+#include "persist/replay_file.h"
+#include "platform/log.h"
 
 PALETTE game_palette;
 Replay* current_replay;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/files.h"
-#include "shell/log.h"
+#include "platform/files.h"
+#include "platform/log.h"
 
 // Start-up and the main menu set these again; the defaults here keep an early poll harmless.
 Controls player_controls = {0, DEFAULT_KEY_LEFT, DEFAULT_KEY_RIGHT, DEFAULT_KEY_UP, DEFAULT_KEY_DOWN,

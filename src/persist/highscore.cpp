@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "persist/bytes.h"
+#include "core/bytes.h"
 
 HighscoreTable* score_table;
 HighscoreTable* floor_table;

@@ -3,7 +3,7 @@
 #include <allegro.h>
 #include <cstring>
 
-#include "persist/bytes.h"
+#include "core/bytes.h"
 
 Options options;
 int32_t browser_sort_key = 1;

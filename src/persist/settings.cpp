@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "persist/bytes.h"
+#include "core/bytes.h"
 #include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
-#include "shell/files.h"
-#include "shell/log.h"
+#include "platform/files.h"
+#include "platform/log.h"
 
 char last_replay_name[LAST_REPLAY_NAME_SIZE];
 

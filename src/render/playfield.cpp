@@ -9,8 +9,8 @@
 #include "core/scoring.h"
 #include "persist/options.h"
 #include "render/scenery.h"
-#include "shell/clock.h"
-#include "shell/gamedata.h"
+#include "platform/clock.h"
+#include "platform/gamedata.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/random.h"
-#include "shell/gamedata.h"
+#include "platform/gamedata.h"
 
 namespace {
 

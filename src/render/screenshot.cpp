@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/window.h"
+#include "platform/window.h"
 
 int screenshot_counter;
 

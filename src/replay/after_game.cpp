@@ -14,10 +14,10 @@
 #include "game/setup.h"
 #include "persist/controls.h"
 #include "persist/settings.h"
-#include "replay/replay_file.h"
-#include "shell/gamedata.h"
-#include "shell/log.h"
-#include "shell/window.h"
+#include "persist/replay_file.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "frontend/text_entry.h"
 #include "persist/controls.h"
 #include "persist/options.h"
-#include "replay/replay_file.h"
-#include "shell/clock.h"
-#include "shell/gamedata.h"
-#include "shell/window.h"
+#include "persist/replay_file.h"
+#include "platform/clock.h"
+#include "platform/gamedata.h"
+#include "platform/window.h"
 
 char replay_browser_directory[REPLAY_DIRECTORY_SIZE] = "replays";
 

@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "replay/replay_file.h"
+#include "persist/replay_file.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "frontend/credits.h"
 #include "frontend/main_screen.h"
-#include "shell/folders.h"
-#include "shell/gamedata.h"
-#include "shell/log.h"
+#include "platform/folders.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
 #include "shell/mainloop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 #include "shell/usage.h"
-#include "shell/window.h"
+#include "platform/window.h"
 
 namespace {
 

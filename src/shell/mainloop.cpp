@@ -13,9 +13,9 @@
 #include "game/setup.h"
 #include "persist/controls.h"
 #include "replay/browser.h"
-#include "shell/gamedata.h"
-#include "shell/log.h"
-#include "shell/window.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
+#include "platform/window.h"
 
 namespace {
 

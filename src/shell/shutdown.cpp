@@ -6,8 +6,8 @@
 #include "content/sound_bank.h"
 #include "frontend/main_screen.h"
 #include "persist/settings.h"
-#include "shell/gamedata.h"
-#include "shell/log.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
 #include "shell/startup.h"
 
 void shut_down()

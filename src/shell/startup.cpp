@@ -22,72 +22,22 @@
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "persist/settings.h"
-#include "replay/replay_file.h"
-#include "shell/clock.h"
-#include "shell/folders.h"
-#include "shell/gamedata.h"
-#include "shell/log.h"
-#include "shell/window.h"
+#include "persist/replay_file.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
+#include "platform/window.h"
+#include "shell/shutdown.h"
 
 int init_done = 0;
 int error_reported = 0;
 int progress_count = 0;
-char datafile_password[9];
-char marker_file_name[8];
 char launch_dir[1024];
 
-DATAFILE* game_data = nullptr;
-BITMAP* back_buffer = nullptr;
-BITMAP* strip_buffer = nullptr;
-PALETTE front_palette;
-RGB_MAP rgb_table;
-COLOR_MAP light_table;
-int windowed = 0;
-int fun_mode_level = 0;
-int fun_mode = 0;
 
 namespace {
 
-// The secrets are compiled in only in scrambled form; the plain build settings never reach the binary.
-constexpr unsigned char PASSWORD_KEY = 0xA7;
-
-template <std::size_t N>
-struct Hidden {
-    char text[N];
-};
-
-template <std::size_t N>
-constexpr Hidden<N> scramble_password(const char (&plain)[N])
-{
-    static_assert(N == 9, "the datafile password has 8 characters");
-    Hidden<N> out{};
-    for (std::size_t i = 0; i + 1 < N; ++i)
-        out.text[i] = static_cast<char>(plain[i] ^ static_cast<unsigned char>(PASSWORD_KEY + i));
-    return out;
-}
-
-template <std::size_t N>
-constexpr Hidden<N> raise_marker(const char (&plain)[N])
-{
-    static_assert(N == 8, "the marker file name has 7 characters");
-    Hidden<N> out{};
-    for (std::size_t i = 0; i + 1 < N; ++i)
-        out.text[i] = static_cast<char>(i == 4 ? plain[i] : plain[i] + 1);
-    return out;
-}
-
-template <std::size_t N>
-constexpr bool has_no_zero(const Hidden<N>& h)
-{
-    for (std::size_t i = 0; i + 1 < N; ++i)
-        if (h.text[i] == 0)
-            return false;
-    return true;
-}
-
-constexpr Hidden<9> STORED_PASSWORD = scramble_password(KRESTAL_DATAFILE_PASSWORD_PLAIN);
-constexpr Hidden<8> STORED_MARKER = raise_marker(KRESTAL_MARKER_NAME_PLAIN);
-static_assert(has_no_zero(STORED_PASSWORD), "choose another key: a scrambled character is zero");
 
 void step(const char* text)
 {
@@ -187,40 +137,6 @@ int progress_steps_colour_table(int position)
     return position % 16 == 0;
 }
 
-void unscramble_text(char* text, unsigned char scramble_key)
-{
-    for (int i = 0; text[i] != 0; ++i)
-        text[i] = static_cast<char>(text[i] ^ static_cast<unsigned char>(scramble_key + i));
-}
-
-void prepare_marker_file_name()
-{
-    std::memcpy(marker_file_name, STORED_MARKER.text, sizeof marker_file_name);
-}
-
-DATAFILE* load_game_datafile(void (*progress)(DATAFILE*))
-{
-    packfile_password(datafile_password);
-    DATAFILE* data = load_datafile_callback(folders_data_path("data/data.dat").c_str(), progress);
-    packfile_password(nullptr);
-    return data;
-}
-
-int create_draw_buffers()
-{
-    back_buffer = create_bitmap(640, 480);
-    strip_buffer = create_bitmap(640, 64);
-    return back_buffer && strip_buffer;
-}
-
-void build_secrets()
-{
-    std::memcpy(datafile_password, STORED_PASSWORD.text, sizeof datafile_password);
-    unscramble_text(datafile_password, PASSWORD_KEY);
-    for (int i = 0; i < 7; ++i)
-        if (i != 4)
-            marker_file_name[i] = static_cast<char>(marker_file_name[i] - 1);
-}
 
 namespace {
 
@@ -359,6 +275,7 @@ int start_up(int argc, char** argv)
     set_color_depth(8);
     if (!set_graphics_mode(options.fullscreen))
         return 0;
+    window_shut_down = shut_down;
     window_watch_close_button();
     show_loading_screen();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -373,6 +290,7 @@ int start_up(int argc, char** argv)
     create_colour_tables();
     if (!check_characters())
         return 0;
+    sound_bank_progress = show_progress;
     sound_bank_load();
     sound_cues_connect();
     finish_start_up();

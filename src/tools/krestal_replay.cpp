@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "core/playback.h"
-#include "render/replay_render.h"
-#include "replay/replay_check.h"
-#include "replay/replay_file.h"
-#include "shell/files.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "game/replay_render.h"
+#include "core/replay_check.h"
+#include "persist/replay_file.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/log.h"
 #include "tools/replay_submit.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "board/submission.h"
-#include "shell/files.h"
+#include "platform/files.h"
 
 namespace {
 

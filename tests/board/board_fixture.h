@@ -12,7 +12,7 @@
 #include "core/core_script.h"
 #include "core/playback.h"
 #include "core/scoring.h"
-#include "replay/replay_file.h"
+#include "persist/replay_file.h"
 #include "support/golden.h"
 #include "support/temp_folder.h"
 

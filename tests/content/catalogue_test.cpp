@@ -5,7 +5,7 @@
 
 #include "content/fixture.h"
 #include "persist/options.h"
-#include "shell/folders.h"
+#include "platform/folders.h"
 
 namespace {
 

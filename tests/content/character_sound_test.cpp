@@ -10,7 +10,7 @@
 #include "content/character.h"
 #include "content/fixture.h"
 #include "content/sound_fixture.h"
-#include "shell/log.h"
+#include "platform/log.h"
 
 namespace {
 

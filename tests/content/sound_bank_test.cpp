@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "content/sound_fixture.h"
-#include "shell/log.h"
-#include "shell/startup.h"
+#include "platform/log.h"
+#include "platform/gamedata.h"
 #include "support/temp_dir.h"
 
 namespace {

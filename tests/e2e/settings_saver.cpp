@@ -17,7 +17,7 @@
 #include "persist/highscore.h"
 #include "persist/options.h"
 #include "persist/settings.h"
-#include "replay/replay_file.h"
+#include "persist/replay_file.h"
 
 namespace {
 

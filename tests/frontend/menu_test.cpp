@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "persist/controls.h"
-#include "shell/gamedata.h"
+#include "platform/gamedata.h"
 
 namespace {
 

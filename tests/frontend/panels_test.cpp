@@ -8,7 +8,7 @@
 #include <string>
 
 #include "persist/options.h"
-#include "shell/gamedata.h"
+#include "platform/gamedata.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "persist/bytes.h"
+#include "core/bytes.h"
 #include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"

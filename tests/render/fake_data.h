@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/character.h"
-#include "shell/gamedata.h"
+#include "platform/gamedata.h"
 
 namespace fake_data {
 

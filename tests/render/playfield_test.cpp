@@ -9,7 +9,7 @@
 #include "core/tick.h"
 #include "persist/options.h"
 #include "render/fake_data.h"
-#include "shell/clock.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "game/setup.h"
 #include "persist/settings.h"
-#include "replay/replay_file.h"
+#include "persist/replay_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// The replay check: golden replays match, altered ones are caught, the replay is left as it was, and
-// checks from several threads at once give the results of one alone.
-#include "replay/replay_check.h"
+// The replay check on replay files: golden replays match, altered ones are caught, forged files are
+// refused or judged on the game they play, and the replay is left as it was.
+#include "core/replay_check.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,11 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/core_script.h"
 #include "core/playback.h"
-#include "replay/replay_file.h"
+#include "persist/replay_file.h"
 #include "support/forged_replay.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
@@ -233,44 +232,6 @@ TEST(ReplayCheck, AGameThatNeverEndsStopsWhereTheRunsEnd)
     EXPECT_EQ(c.ticks, 5002);
     EXPECT_EQ(c.fall_tick, 0);
     replay_free(r);
-}
-
-// Every check plays a game of its own: different replays checked on several threads at once, each
-// several times over so that the games overlap, give every thread the result of its replay alone, a
-// replay whose header brags among them.
-TEST(ReplayCheck, ChecksFromSeveralThreadsAgreeWithOneAlone)
-{
-    std::vector<Replay*> replays = {load("bot_climb_100.krp"), load("bot_rejump.krp"), load("golden_game.krp"),
-                                    load("bot_climb_100.krp")};
-    for (Replay* r : replays)
-        ASSERT_NE(r, nullptr);
-    replays[3]->score += 100; // a header that brags
-    std::vector<ReplayCheck> alone;
-    for (Replay* r : replays)
-        alone.push_back(replay_check(*r));
-    ASSERT_EQ(alone[3].verdict, REPLAY_DIFFERS);
-    constexpr int THREADS = 8, ROUNDS = 4;
-    std::vector<std::vector<ReplayCheck>> seen(THREADS);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < THREADS; i++)
-        threads.emplace_back([&, i] {
-            for (int round = 0; round < ROUNDS; round++)
-                seen[size_t(i)].push_back(replay_check(*replays[size_t(i) % replays.size()]));
-        });
-    for (std::thread& t : threads)
-        t.join();
-    for (int i = 0; i < THREADS; i++)
-        for (const ReplayCheck& c : seen[size_t(i)]) {
-            const ReplayCheck& want = alone[size_t(i) % replays.size()];
-            EXPECT_EQ(c.verdict, want.verdict) << i;
-            EXPECT_EQ(c.score, want.score) << i;
-            EXPECT_EQ(c.floor, want.floor) << i;
-            EXPECT_EQ(c.combo, want.combo) << i;
-            EXPECT_EQ(c.ticks, want.ticks) << i;
-            EXPECT_EQ(c.fall_tick, want.fall_tick) << i;
-        }
-    for (Replay* r : replays)
-        replay_free(r);
 }
 
 } // namespace

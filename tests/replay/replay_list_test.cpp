@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/replay_file.h"
+#include "persist/replay_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,11 +1,10 @@
-// Start-up pieces that run without a display: the secrets and the loading bar.
+// Start-up pieces that run without a display: the loading bar.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "build_config.h"
 #include "shell/startup.h"
 
 namespace {
@@ -14,16 +13,6 @@ class StartupTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { install_allegro(SYSTEM_NONE, &errno, atexit); }
 };
-
-TEST_F(StartupTest, SecretsComeOutPlain)
-{
-    prepare_marker_file_name();
-    EXPECT_STRNE(marker_file_name, KRESTAL_MARKER_NAME_PLAIN); // stored raised, except the fifth
-    EXPECT_EQ(marker_file_name[4], KRESTAL_MARKER_NAME_PLAIN[4]);
-    build_secrets();
-    EXPECT_STREQ(datafile_password, KRESTAL_DATAFILE_PASSWORD_PLAIN);
-    EXPECT_STREQ(marker_file_name, KRESTAL_MARKER_NAME_PLAIN);
-}
 
 TEST_F(StartupTest, BarGrowsTwoPixelsEachSidePerStep)
 {

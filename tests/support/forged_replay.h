@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "persist/bytes.h"
-#include "replay/replay_file.h"
+#include "core/bytes.h"
+#include "persist/replay_file.h"
 
 // Offset of step `step`'s run length in a file; its state byte follows the four bytes of the run length.
 inline std::size_t forged_step_at(int32_t step)

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/playback.h"
-#include "render/replay_render.h"
-#include "replay/replay_check.h"
-#include "replay/replay_file.h"
-#include "shell/log.h"
+#include "game/replay_render.h"
+#include "core/replay_check.h"
+#include "persist/replay_file.h"
+#include "platform/log.h"
 #include "support/forged_replay.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"

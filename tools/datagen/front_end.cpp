@@ -3,6 +3,7 @@
 
 #include "paint.h"
 #include "palette.h"
+#include "platform/gamedata_layout.h"
 
 #include <cmath>
 
@@ -195,22 +196,23 @@ BITMAP* background()
 BITMAP* pictures_front_end(int index)
 {
   switch (index) {
-  case 2: return browser_reel();
-  case 3: return answer_icon(false);
-  case 4: return answer_icon(true);
-  case 46: return game_over_panel();
-  case 47: case 48: case 49: return logo(index - 47);
-  case 50: return initials_panel();
-  case 51: return fun_picture();
-  case 52: return panel(270, 200, pal::BLUE);
-  case 54: return instructions();
-  case 55: return menu_cursor();
-  case 56: return panel(430, 430, pal::SKY);
-  case 57: return browser_keys();
-  case 80: return sort_box();
-  case 81: case 82: case 83: case 84: return sort_marker(index - 81);
-  case 93: return menu_top_picture();
-  case 94: return background();
+  case gd::BROWSER_FRAME: return browser_reel();
+  case gd::ICON_NO: return answer_icon(false);
+  case gd::ICON_YES: return answer_icon(true);
+  case gd::GAME_OVER_PANEL: return game_over_panel();
+  case gd::LOGO_FIRST: case gd::LOGO_FIRST + 1: case gd::LOGO_FIRST + 2: return logo(index - gd::LOGO_FIRST);
+  case gd::INITIALS_PANEL: return initials_panel();
+  case gd::FUN_MODE_PICTURE: return fun_picture();
+  case gd::HIGHSCORE_PANEL: return panel(270, 200, pal::BLUE);
+  case gd::INSTRUCTIONS: return instructions();
+  case gd::MENU_CURSOR: return menu_cursor();
+  case gd::PANEL_BACKGROUND: return panel(430, 430, pal::SKY);
+  case gd::BROWSER_PICTURE: return browser_keys();
+  case gd::BROWSER_ICON_FIRST: return sort_box();
+  case gd::BROWSER_ICON_FIRST + 1: case gd::BROWSER_ICON_FIRST + 2: case gd::BROWSER_ICON_FIRST + 3:
+  case gd::BROWSER_ICON_FIRST + 4: return sort_marker(index - gd::BROWSER_ICON_FIRST - 1);
+  case gd::MENU_TOP_PICTURE: return menu_top_picture();
+  case gd::BACKGROUND: return background();
   default: return nullptr;
   }
 }

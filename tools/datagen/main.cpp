@@ -13,6 +13,8 @@
 
 #include <allegro.h>
 
+#include "platform/gamedata_layout.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,8 +22,8 @@
 
 namespace {
 
-constexpr int OBJECT_COUNT = 99;
-constexpr int FONT_FIRST = 43, FONT_LAST = 45;
+constexpr int OBJECT_COUNT = gd::OBJECT_COUNT;
+constexpr int FONT_FIRST = gd::FONT_MENU, FONT_LAST = gd::FONT_SMALL;
 
 struct Args {
   std::string mode, game_dir, work_dir, dat_tool, password;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/gamedata_layout.h"
+
 void pictures_text(BITMAP* b, Face face, int size, const std::string& text, int cx, int y,
                    const TextStyle& style)
 {
@@ -21,23 +23,31 @@ BITMAP* pictures_make(int index)
 
 const char* pictures_name(int index)
 {
-  static const char* const FIXED[][2] = {
-    {"0", "palette"}, {"1", "brick"}, {"2", "browser_reel"}, {"3", "icon_no"}, {"4", "icon_yes"},
-    {"5", "clock_face"}, {"6", "clock_hand"}, {"7", "combo_badge"}, {"8", "combo_fill"},
-    {"9", "combo_frame"}, {"43", "font_menu"}, {"44", "font_title"}, {"45", "font_small"},
-    {"46", "game_over"}, {"50", "initials_panel"}, {"51", "fun_mode"}, {"52", "highscore_panel"},
-    {"53", "hurry_up"}, {"54", "instructions"}, {"55", "menu_cursor"}, {"56", "panel"},
-    {"57", "browser_keys"}, {"68", "wall"}, {"80", "sort_box"}, {"93", "menu_top"},
-    {"94", "background"}, {"95", "replay_panel"}, {"96", "replay_left"}, {"97", "replay_right"},
-    {"98", "replay_jump"},
+  static const struct {
+    int index;
+    const char* name;
+  } FIXED[] = {
+    {gd::PALETTE, "palette"}, {gd::BRICK, "brick"}, {gd::BROWSER_FRAME, "browser_reel"},
+    {gd::ICON_NO, "icon_no"}, {gd::ICON_YES, "icon_yes"}, {gd::CLOCK_FACE, "clock_face"},
+    {gd::CLOCK_HAND, "clock_hand"}, {gd::COMBO_BADGE, "combo_badge"}, {gd::COMBO_FILL, "combo_fill"},
+    {gd::COMBO_FRAME, "combo_frame"}, {gd::FONT_MENU, "font_menu"}, {gd::FONT_TITLE, "font_title"},
+    {gd::FONT_SMALL, "font_small"}, {gd::GAME_OVER_PANEL, "game_over"}, {gd::INITIALS_PANEL, "initials_panel"},
+    {gd::FUN_MODE_PICTURE, "fun_mode"}, {gd::HIGHSCORE_PANEL, "highscore_panel"}, {gd::HURRY_BANNER, "hurry_up"},
+    {gd::INSTRUCTIONS, "instructions"}, {gd::MENU_CURSOR, "menu_cursor"}, {gd::PANEL_BACKGROUND, "panel"},
+    {gd::BROWSER_PICTURE, "browser_keys"}, {gd::WALL, "wall"}, {gd::BROWSER_ICON_FIRST, "sort_box"},
+    {gd::MENU_TOP_PICTURE, "menu_top"}, {gd::BACKGROUND, "background"}, {gd::REPLAY_PANEL, "replay_panel"},
+    {gd::REPLAY_ICON_LEFT, "replay_left"}, {gd::REPLAY_ICON_RIGHT, "replay_right"},
+    {gd::REPLAY_ICON_JUMP, "replay_jump"},
   };
   for (const auto& f : FIXED)
-    if (std::atoi(f[0]) == index) return f[1];
-  if (index >= 10 && index <= 42) return (index - 10) % 3 == 0 ? "platform_left" : (index - 10) % 3 == 1 ? "platform_middle" : "platform_right";
-  if (index >= 47 && index <= 49) return "logo";
-  if (index >= 58 && index <= 67) return "praise";
-  if (index >= 69 && index <= 79) return "sign";
-  if (index >= 81 && index <= 84) return "sort_marker";
-  if (index >= 85 && index <= 92) return "particle";
+    if (f.index == index) return f.name;
+  const int platforms_end = gd::PLATFORM_FIRST + 3 * 11;
+  if (index >= gd::PLATFORM_FIRST && index < platforms_end)
+    return (index - gd::PLATFORM_FIRST) % 3 == 0 ? "platform_left" : (index - gd::PLATFORM_FIRST) % 3 == 1 ? "platform_middle" : "platform_right";
+  if (index >= gd::LOGO_FIRST && index <= gd::LOGO_FIRST + 2) return "logo";
+  if (index >= gd::PRAISE_FIRST && index <= gd::PRAISE_FIRST + 9) return "praise";
+  if (index >= gd::SIGN_FIRST && index <= gd::SIGN_FIRST + 10) return "sign";
+  if (index > gd::BROWSER_ICON_FIRST && index <= gd::BROWSER_ICON_FIRST + 4) return "sort_marker";
+  if (index >= gd::PARTICLE_FIRST && index <= gd::PARTICLE_FIRST + 7) return "particle";
   return "unused";
 }

@@ -3,6 +3,7 @@
 
 #include "paint.h"
 #include "palette.h"
+#include "platform/gamedata_layout.h"
 
 #include <cmath>
 
@@ -212,19 +213,20 @@ BITMAP* replay_icon(int which)
 
 BITMAP* pictures_play_field(int index)
 {
-  if (index == 1) return brick();
-  if (index == 5) return clock_face();
-  if (index == 6) return clock_hand();
-  if (index == 7) return combo_badge();
-  if (index == 8) return combo_fill();
-  if (index == 9) return combo_frame();
-  if (index >= 10 && index <= 42) return platform_piece((index - 10) / 3, (index - 10) % 3);
-  if (index == 53) return hurry_banner();
-  if (index >= 58 && index <= 67) return praise(index - 58);
-  if (index == 68) return wall();
-  if (index >= 69 && index <= 79) return sign(index - 69);
-  if (index >= 85 && index <= 92) return particle(index - 85);
-  if (index == 95) return replay_panel();
-  if (index >= 96 && index <= 98) return replay_icon(index - 96);
+  if (index == gd::BRICK) return brick();
+  if (index == gd::CLOCK_FACE) return clock_face();
+  if (index == gd::CLOCK_HAND) return clock_hand();
+  if (index == gd::COMBO_BADGE) return combo_badge();
+  if (index == gd::COMBO_FILL) return combo_fill();
+  if (index == gd::COMBO_FRAME) return combo_frame();
+  if (index >= gd::PLATFORM_FIRST && index < gd::PLATFORM_FIRST + 33)
+    return platform_piece((index - gd::PLATFORM_FIRST) / 3, (index - gd::PLATFORM_FIRST) % 3);
+  if (index == gd::HURRY_BANNER) return hurry_banner();
+  if (index >= gd::PRAISE_FIRST && index <= gd::PRAISE_FIRST + 9) return praise(index - gd::PRAISE_FIRST);
+  if (index == gd::WALL) return wall();
+  if (index >= gd::SIGN_FIRST && index <= gd::SIGN_FIRST + 10) return sign(index - gd::SIGN_FIRST);
+  if (index >= gd::PARTICLE_FIRST && index <= gd::PARTICLE_FIRST + 7) return particle(index - gd::PARTICLE_FIRST);
+  if (index == gd::REPLAY_PANEL) return replay_panel();
+  if (index >= gd::REPLAY_ICON_LEFT && index <= gd::REPLAY_ICON_JUMP) return replay_icon(index - gd::REPLAY_ICON_LEFT);
   return nullptr;
 }

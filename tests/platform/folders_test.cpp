@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/folders.h"
+#include "platform/folders.h"
 #include "support/temp_dir.h"
 
 namespace {

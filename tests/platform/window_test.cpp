@@ -1,5 +1,5 @@
 // Switching between the window and full screen with a stand-in for set_gfx_mode that refuses modes.
-#include "shell/window.h"
+#include "platform/window.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gamedata.h"
+#include "platform/gamedata.h"
 #include "support/temp_dir.h"
 
 namespace {

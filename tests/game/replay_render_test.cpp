@@ -1,6 +1,6 @@
 // Drawing a replay headless with the game's data: the frames at the chosen pace, the game-over panel
 // in the last one, starting on a floor, scaling, and a sink that stops the render.
-#include "render/replay_render.h"
+#include "game/replay_render.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@
 #include "core/playback.h"
 #include "game/setup.h"
 #include "persist/options.h"
-#include "replay/replay_check.h"
-#include "replay/replay_file.h"
-#include "shell/gamedata.h"
-#include "shell/log.h"
+#include "core/replay_check.h"
+#include "persist/replay_file.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
 #include "support/golden.h"
 
 namespace {

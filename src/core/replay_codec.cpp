@@ -1,22 +1,15 @@
-// Replay files: encoding, validation, loading, saving and the header peek.
-#include "replay/replay_file.h"
+// The replay file's bytes: encoding, validation and the checksum; the same on every platform.
+#include "core/replay_codec.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
 
-#include "persist/bytes.h"
-#include "shell/files.h"
+#include "core/bytes.h"
 
 namespace {
 
-const char REPLAY_MAGIC[6] = {'K', 'R', 'P', '1', '3', '0'};
 const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const TEMP_SUFFIX = ".tmp";
 
 // Checksum constants: fixed for good, or older replays stop loading.
 constexpr uint32_t SUM_SCORE = 7919;
@@ -63,52 +56,6 @@ void decode_steps(const unsigned char* in, Replay& r)
     }
 }
 
-bool write_all(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-// Writes the whole file under `temp`, forces it to the disk and puts it at `path`. A symlink or a
-// folder planted at `temp` is refused and left alone; a temporary file of ours never stays behind.
-bool write_and_replace(const std::string& temp, const char* path, const std::vector<unsigned char>& bytes)
-{
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
-
-void take_date_of_file(const char* path, Replay* replay)
-{
-    Replay* old = replay_load(path);
-    if (old == nullptr)
-        return;
-    std::strcpy(replay->date, old->date); // the loader made sure of the NUL
-    replay_free(old);
-}
-
-void stamp_today(char* date)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local) != nullptr)
-        replay_stamp_date(date, local);
-}
-
 } // namespace
 
 uint32_t replay_checksum(const Replay* r)
@@ -142,7 +89,7 @@ std::vector<unsigned char> replay_encode(const Replay* r)
 {
     const int32_t n = r->step_count > 0 ? r->step_count : 0;
     std::vector<unsigned char> out(REPLAY_HEADER_SIZE + std::size_t(REPLAY_STEP_SIZE) * n);
-    std::memcpy(out.data() + REPLAY_AT_MAGIC, r->magic, sizeof REPLAY_MAGIC);
+    std::memcpy(out.data() + REPLAY_AT_MAGIC, r->magic, sizeof REPLAY_FILE_MAGIC);
     bytes_put_le32(out.data() + REPLAY_AT_STEP_COUNT, uint32_t(n));
     std::memcpy(out.data() + REPLAY_AT_NAME, r->player_name, TEXT_SIZE);
     std::memcpy(out.data() + REPLAY_AT_DATE, r->date, TEXT_SIZE);
@@ -160,7 +107,7 @@ std::vector<unsigned char> replay_encode(const Replay* r)
 Replay* replay_decode_unchecked(const unsigned char* bytes, std::size_t size, ReplayFault* fault)
 {
     *fault = REPLAY_FAULT_NOT_A_REPLAY;
-    if (size < std::size_t(REPLAY_HEADER_SIZE) || std::memcmp(bytes, REPLAY_MAGIC, sizeof REPLAY_MAGIC) != 0)
+    if (size < std::size_t(REPLAY_HEADER_SIZE) || std::memcmp(bytes, REPLAY_FILE_MAGIC, sizeof REPLAY_FILE_MAGIC) != 0)
         return nullptr;
     *fault = REPLAY_FAULT_STEP_COUNT;
     const int32_t n = int32_t(bytes_get_le32(bytes + REPLAY_AT_STEP_COUNT));
@@ -192,47 +139,6 @@ Replay* replay_decode(const unsigned char* bytes, std::size_t size)
         return nullptr;
     }
     return r;
-}
-
-Replay* replay_load(const char* path)
-{
-    const std::vector<unsigned char> bytes = file_read_all(path, REPLAY_FILE_MAX_BYTES);
-    return bytes.empty() ? nullptr : replay_decode(bytes.data(), bytes.size());
-}
-
-int replay_save(const char* path, Replay* replay, int32_t step_count, int stamp_date)
-{
-    if (step_count < 0 || step_count > REPLAY_MAX_STEPS)
-        return -1;
-    if (stamp_date)
-        stamp_today(replay->date);
-    else
-        take_date_of_file(path, replay);
-    replay->step_count = step_count;
-    replay->checksum = replay_checksum(replay);
-    const std::string temp = std::string(path) + TEMP_SUFFIX;
-    return write_and_replace(temp, path, replay_encode(replay)) ? 0 : -1;
-}
-
-ReplayPeek replay_peek(const char* path, int which, int32_t* value)
-{
-    *value = 0;
-    unsigned char header[REPLAY_HEADER_SIZE] = {};
-    FILE* f = file_is_regular(path) ? std::fopen(path, "rb") : nullptr;
-    if (f == nullptr)
-        return REPLAY_PEEK_UNREADABLE;
-    const std::size_t got = std::fread(header, 1, sizeof header, f);
-    std::fclose(f);
-    if (got < sizeof REPLAY_MAGIC || std::memcmp(header, REPLAY_MAGIC, sizeof REPLAY_MAGIC) != 0) {
-        *value = -1;
-        return REPLAY_PEEK_NOT_A_REPLAY;
-    }
-    const int at = which == REPLAY_PEEK_SCORE ? REPLAY_AT_SCORE
-                   : which == REPLAY_PEEK_COMBO ? REPLAY_AT_COMBO
-                   : which == REPLAY_PEEK_FLOOR ? REPLAY_AT_FLOOR : 0;
-    if (at != 0)
-        *value = int32_t(bytes_get_le32(header + at));
-    return REPLAY_PEEK_VALUE;
 }
 
 void replay_set_player_name(Replay* replay, const char* name)

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "core/replay.h"
-#include "render/gif_anim.h"
+#include "media/gif_anim.h"
 
 constexpr int REPLAY_RENDER_HOLD_TICKS = 150; // the last frame, game over, stays three seconds
 

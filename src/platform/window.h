@@ -4,6 +4,9 @@
 // answered by the loops like ESC, through the normal shutdown.
 #include <cstdint>
 
+// What a lost screen runs before the program ends: the shell's shut-down, given at start-up.
+extern void (*window_shut_down)();
+
 // Names the window's class after the game ("krestal", "Krestal", as the desktop entry expects) and
 // gives it the game's icon. Runs before allegro_init, which creates the window with both.
 void window_prepare_identity();

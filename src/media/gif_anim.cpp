@@ -1,5 +1,5 @@
 // Animated GIF pictures through giflib: the changed rectangle of every frame, looping forever.
-#include "render/gif_anim.h"
+#include "media/gif_anim.h"
 
 #include <gif_lib.h>
 

@@ -1,4 +1,4 @@
-#include "shell/folders.h"
+#include "platform/folders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "build_config.h"
-#include "shell/files.h"
+#include "platform/files.h"
 
 Folders folders;
 

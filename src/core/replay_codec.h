@@ -1,5 +1,6 @@
 #pragma once
-// Replay files (.krp): a 98-byte little-endian header, then each step as its 4-byte repeat and 1-byte state.
+// The replay file's bytes (.krp): a 98-byte little-endian header, then each step as its 4-byte repeat
+// and 1-byte state. Encoding and validation only: no files (persist/replay_file.h reads and writes them).
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -7,6 +8,7 @@
 
 #include "core/replay.h"
 
+constexpr char REPLAY_FILE_MAGIC[6] = {'K', 'R', 'P', '1', '3', '0'}; // the first bytes, no terminator
 constexpr int REPLAY_HEADER_SIZE = 98;
 constexpr int REPLAY_STEP_SIZE = 5;
 // Offsets of the header fields in the file.
@@ -22,8 +24,6 @@ constexpr int REPLAY_AT_SEED = 90;
 constexpr int REPLAY_AT_CHECKSUM = 94;
 // The largest file a record can come from: the most steps replay_create will allocate.
 constexpr long REPLAY_FILE_MAX_BYTES = REPLAY_HEADER_SIZE + long(REPLAY_STEP_SIZE) * REPLAY_MAX_STEPS;
-constexpr char REPLAY_LAST_GAME_PATH[] = "replays/last_game.krp"; // every recorded game, saved at its end
-constexpr char REPLAY_FUN_MODE_PATH[] = "replays/funmode.krp";     // the replay that unlocks fun mode
 // The hidden part of a stamped date, the same in every replay (15 characters).
 constexpr char REPLAY_DATE_MARK[] = "Krestal 130 krp";
 
@@ -31,18 +31,6 @@ constexpr char REPLAY_DATE_MARK[] = "Krestal 130 krp";
 constexpr int REPLAY_TYPED_NAME_CHARS = 30;
 // The record's player name: `name` cut to REPLAY_TYPED_NAME_CHARS, the rest of the field zeroed.
 void replay_set_player_name(Replay* replay, const char* name);
-
-// Header values replay_peek can read.
-constexpr int REPLAY_PEEK_SCORE = 2;
-constexpr int REPLAY_PEEK_COMBO = 3;
-constexpr int REPLAY_PEEK_FLOOR = 4;
-
-// What replay_peek found at a path.
-enum ReplayPeek {
-    REPLAY_PEEK_VALUE,        // the file starts like a replay; the value was read (its checksum is not checked)
-    REPLAY_PEEK_UNREADABLE,   // no ordinary file could be read there
-    REPLAY_PEEK_NOT_A_REPLAY, // the file does not start with the replay magic
-};
 
 // The validation sum over the header values, name, date and the first step_count steps, in wrapping
 // unsigned 32-bit arithmetic.
@@ -69,12 +57,3 @@ Replay* replay_decode(const unsigned char* bytes, std::size_t size);
 // The record as the bytes hold it, whatever its checksum, with what replay_decode would refuse in *fault.
 // A record comes back for REPLAY_FAULT_NONE, _TEXT (the texts then end at their last byte) and _CHECKSUM.
 Replay* replay_decode_unchecked(const unsigned char* bytes, std::size_t size, ReplayFault* fault);
-// A validated record from an ordinary file at `path`, read once, or null (see replay_decode).
-Replay* replay_load(const char* path);
-// Sets the record's step_count (at most its allocation) and checksum, first stamping today's date or,
-// unstamped, taking the date of a valid replay already at `path`; then writes the file beside it and
-// puts it in place in one rename, so a failed save leaves any old file untouched. 0, or -1 on failure.
-int replay_save(const char* path, Replay* replay, int32_t step_count, int stamp_date);
-// One header value (REPLAY_PEEK_SCORE, _COMBO or _FLOOR; any other `which` gives 0) into *value,
-// without validating the file; a header cut short reads as zeros. Allocates nothing.
-ReplayPeek replay_peek(const char* path, int which, int32_t* value);

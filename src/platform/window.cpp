@@ -1,4 +1,4 @@
-#include "shell/window.h"
+#include "platform/window.h"
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -8,15 +8,16 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "shell/gamedata.h"
-#include "shell/log.h"
-#include "shell/clock.h"
-#include "shell/shutdown.h"
+#include "platform/gamedata.h"
+#include "platform/log.h"
+#include "platform/clock.h"
 
 #include "window_icon.h"
 
 // The library's X11 window icon (XPM data, read when the window is created); no header declares it.
 extern "C" void* allegro_icon;
+
+void (*window_shut_down)();
 
 namespace {
 
@@ -59,7 +60,8 @@ int set_mode_logged(const Mode& mode, SetGfxMode set_mode)
 {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message("Failed to set graphics mode.");
-    shut_down();
+    if (window_shut_down)
+        window_shut_down();
     std::exit(1);
 }
 

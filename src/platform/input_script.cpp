@@ -1,4 +1,4 @@
-#include "shell/input_script.h"
+#include "platform/input_script.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>

@@ -1,6 +1,6 @@
-#include "shell/clock.h"
+#include "platform/clock.h"
 
-#include "shell/input_script.h"
+#include "platform/input_script.h"
 
 #include <allegro.h>
 

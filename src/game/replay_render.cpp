@@ -1,5 +1,5 @@
 // A replay drawn without a window: the game's setup, playback and play-field drawing into memory bitmaps.
-#include "render/replay_render.h"
+#include "game/replay_render.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,10 +17,9 @@
 #include "game/setup.h"
 #include "persist/options.h"
 #include "render/playfield.h"
-#include "replay/replay_check.h"
-#include "shell/clock.h"
-#include "shell/gamedata.h"
-#include "shell/startup.h"
+#include "core/replay_check.h"
+#include "platform/clock.h"
+#include "platform/gamedata.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include "shell/input_script.h"
+#include "platform/input_script.h"
 
 namespace {
 

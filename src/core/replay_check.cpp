@@ -1,5 +1,5 @@
 // The replay check: a replay's game played again headless and compared with its header.
-#include "replay/replay_check.h"
+#include "core/replay_check.h"
 
 #include <memory>
 

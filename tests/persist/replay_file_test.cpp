@@ -1,5 +1,5 @@
 // Replay files: the byte layout, round trips, the date stamp, damaged files, safe saving, the peek, the golden file.
-#include "replay/replay_file.h"
+#include "persist/replay_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "core/core_script.h"
 #include "core/scoring.h"
-#include "persist/bytes.h"
+#include "core/bytes.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
 

@@ -1,0 +1,62 @@
+# The folders under src/ build in layers, each using only the folders below it. Run as a build step
+# (cmake -DSOURCE_DIR=... -DSTAMP=... -P check_layers.cmake): an include that runs back up fails the
+# build, unless it is one of the round trips the design needs, named here and in both headers.
+cmake_minimum_required(VERSION 3.25)
+
+# Lowest first. Folders on one line may use each other only as the round trips below allow.
+set(LAYERS core platform persist content render media frontend replay game shell board tools)
+# Up-arrows the design needs: "file -> folder it reaches up to".
+set(ROUND_TRIPS
+  # The after-game menu watches the game just played: play_game -> after_game_menu -> watch_replay.
+  "src/replay/after_game.cpp -> game"
+)
+# The core is the game as a value: no Allegro, no sound library. The board reaches only the core.
+set(CORE_FORBIDDEN "allegro|alleg|vorbis")
+set(BOARD_USES core board)
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(faults "")
+set(up_arrows 0)
+foreach(f ${files})
+  if(NOT f MATCHES "^src/([a-z_]+)/")
+    continue()
+  endif()
+  set(own ${CMAKE_MATCH_1})
+  list(FIND LAYERS ${own} own_rank)
+  if(own_rank LESS 0)
+    list(APPEND faults "${f}: its folder ${own} is in no layer")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${f} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${lines})
+    if(own STREQUAL "core" AND line MATCHES "${CORE_FORBIDDEN}")
+      list(APPEND faults "${f}: the core includes a platform header: ${line}")
+    endif()
+    if(NOT line MATCHES "\"([a-z_]+)/[^\"]+\"")
+      continue()
+    endif()
+    set(used ${CMAKE_MATCH_1})
+    list(FIND LAYERS ${used} used_rank)
+    if(used_rank LESS 0)
+      continue()
+    endif()
+    if(own STREQUAL "board" AND NOT used IN_LIST BOARD_USES)
+      list(APPEND faults "${f}: the board reaches ${used}, which draws on Allegro: ${line}")
+    elseif(used_rank GREATER own_rank)
+      if("${f} -> ${used}" IN_LIST ROUND_TRIPS)
+        math(EXPR up_arrows "${up_arrows} + 1")
+      else()
+        list(APPEND faults "${f} (${own}) includes ${used}, a layer above it: ${line}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "includes that run against the layers:\n  ${text}")
+endif()
+list(LENGTH files n)
+message(STATUS "layers checked: ${n} files, ${up_arrows} includes of named round trips")
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()
