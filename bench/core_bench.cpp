@@ -12,7 +12,8 @@ struct Recording {
 };
 
 // Records a bot game of at most max_ticks ticks and keeps its saved steps.
-Recording record_game(unsigned srand_seed, int max_ticks) {
+Recording record_game(unsigned srand_seed, int max_ticks)
+{
     Game game{};
     ScriptResult r = script_play_bot_game(game, srand_seed, srand_seed * 77, max_ticks);
     Recording rec;
@@ -24,14 +25,17 @@ Recording record_game(unsigned srand_seed, int max_ticks) {
 }
 
 // Plays `rec` back from a fresh setup for its recorded number of ticks; returns the ticks run.
-int play_back(Game& game, const Recording& rec) {
+int play_back(Game& game, const Recording& rec)
+{
     script_begin_playback(game, script_copy_replay(*rec.record, rec.steps));
-    for (int t = 0; t < rec.ticks; ++t) tick_run(game, script_tick_input(game, 0));
+    for (int t = 0; t < rec.ticks; ++t)
+        tick_run(game, script_tick_input(game, 0));
     return rec.ticks;
 }
 
 // A bot game that climbs 100 floors through three hurry-ups and falls (about 4800 ticks).
-void BM_TicksOfARecordedGame(benchmark::State& state) {
+void BM_TicksOfARecordedGame(benchmark::State& state)
+{
     static const Recording rec = record_game(32, 200000);
     Game game{};
     int64_t ticks = 0;
@@ -47,7 +51,8 @@ BENCHMARK(BM_TicksOfARecordedGame)->Unit(benchmark::kMillisecond);
 
 // 60000 ticks (20 minutes at 50 per second) of a game that never dies: the bot runs and jumps all the
 // time without getting the tower to move, about 50000 runs of input.
-void BM_TwentyMinuteRecording(benchmark::State& state) {
+void BM_TwentyMinuteRecording(benchmark::State& state)
+{
     static const Recording rec = record_game(9, 60000);
     Game game{};
     int64_t ticks = 0;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "../tests/core/core_script.h"
+#include "core/replay_check.h"
 #include "core/scoring.h"
 #include "persist/replay_file.h"
-#include "core/replay_check.h"
 
 namespace {
 

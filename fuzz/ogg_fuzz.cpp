@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     OggDecoder* d = ogg_open_memory(data, static_cast<long>(size));
-    if (!d) return 0;
-    if (SAMPLE* s = ogg_decode_sample(d)) destroy_sample(s);
+    if (!d)
+        return 0;
+    if (SAMPLE* s = ogg_decode_sample(d))
+        destroy_sample(s);
     ogg_close(d);
     return 0;
 }

@@ -17,8 +17,8 @@
 #include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
-#include "persist/settings.h"
 #include "persist/replay_file.h"
+#include "persist/settings.h"
 #include "platform/files.h"
 #include "support/forged_replay.h"
 
@@ -77,7 +77,8 @@ void tower_cfg_seeds()
     settings_save();
     write_settings_seeds("defaults");
     const Bytes defaults = read_file("seed.cfg");
-    write_seed("tower_cfg", "cut_short", settings_input(false, Bytes(defaults.begin(), defaults.begin() + defaults.size() / 2)));
+    write_seed("tower_cfg", "cut_short",
+               settings_input(false, Bytes(defaults.begin(), defaults.begin() + defaults.size() / 2)));
     options.music_volume = 25;
     options.max_start_floor = 6;
     options.start_floor = 4;
@@ -95,10 +96,12 @@ void tower_cfg_seeds()
 
 void gamepad_seeds()
 {
-    write_text_seed("gamepad", "full", "up = up\ndown = down\nleft = left\nright = right\nb1 = jump\nb2 = JUMP\n"
-                                       "b3 = nothing\nb32 = Left\n");
-    write_text_seed("gamepad", "sections", "# my pad\n[other]\nup = jump\n[]\nb7=jump\n  down  =  Down  \r\n"
-                                           "b10 = \"jump\"\nleft = right # swapped\n");
+    write_text_seed("gamepad", "full",
+                    "up = up\ndown = down\nleft = left\nright = right\nb1 = jump\nb2 = JUMP\n"
+                    "b3 = nothing\nb32 = Left\n");
+    write_text_seed("gamepad", "sections",
+                    "# my pad\n[other]\nup = jump\n[]\nb7=jump\n  down  =  Down  \r\n"
+                    "b10 = \"jump\"\nleft = right # swapped\n");
 }
 
 // An 8-bit sheet of index 255 with 15 frames of 4 x (3..5) pixels in a row and a spare last column and row.
@@ -175,8 +178,8 @@ void character_seeds()
 // Replay files as a game saves them: a short game with a few runs, stamped with a date.
 void replay_load_seeds()
 {
-    const ReplayStep runs[] = {{0, 40}, {INPUT_RIGHT, 25}, {INPUT_RIGHT | INPUT_JUMP, 3}, {INPUT_LEFT, 12},
-                               {0, 200}, {INPUT_REPLAY_END, 0}};
+    const ReplayStep runs[] = {{0, 40},          {INPUT_RIGHT, 25}, {INPUT_RIGHT | INPUT_JUMP, 3},
+                               {INPUT_LEFT, 12}, {0, 200},          {INPUT_REPLAY_END, 0}};
     const int count = int(sizeof runs / sizeof runs[0]);
     Replay* r = replay_create(count);
     for (int i = 0; i < count; ++i)
@@ -225,23 +228,26 @@ void replay_check_seeds()
         write_seed("replay_check", name, golden_replay(name));
     const Bytes golden = golden_replay("golden_game.krp");
     write_seed("replay_check", "outside_mask", forged(golden, [](Bytes& f) {
-        for_each_step(f, [](Bytes& g, int32_t i) { forged_set_state(g, i, g[forged_step_at(i) + 4] | 0x6C); });
-    }));
+                   for_each_step(f,
+                                 [](Bytes& g, int32_t i) { forged_set_state(g, i, g[forged_step_at(i) + 4] | 0x6C); });
+               }));
     write_seed("replay_check", "negative_runs", forged(golden, [](Bytes& f) {
-        for_each_step(f, [](Bytes& g, int32_t i) { forged_set(g, forged_step_at(i), -1 - forged_get(g, forged_step_at(i))); });
-    }));
+                   for_each_step(f, [](Bytes& g, int32_t i) {
+                       forged_set(g, forged_step_at(i), -1 - forged_get(g, forged_step_at(i)));
+                   });
+               }));
     write_seed("replay_check", "marker_halfway", forged(golden, [](Bytes& f) {
-        forged_set_state(f, forged_get(f, REPLAY_AT_STEP_COUNT) / 2, INPUT_REPLAY_END);
-    }));
+                   forged_set_state(f, forged_get(f, REPLAY_AT_STEP_COUNT) / 2, INPUT_REPLAY_END);
+               }));
     write_seed("replay_check", "after_the_marker", forged(golden, [](Bytes& f) {
-        const int32_t n = forged_get(f, REPLAY_AT_STEP_COUNT);
-        f.resize(forged_step_at(n + 3));
-        forged_set(f, REPLAY_AT_STEP_COUNT, n + 3);
-        for (int32_t i = n; i < n + 3; i++) {
-            forged_set(f, forged_step_at(i), INT32_MAX);
-            forged_set_state(f, i, INPUT_JUMP | INPUT_RIGHT);
-        }
-    }));
+                   const int32_t n = forged_get(f, REPLAY_AT_STEP_COUNT);
+                   f.resize(forged_step_at(n + 3));
+                   forged_set(f, REPLAY_AT_STEP_COUNT, n + 3);
+                   for (int32_t i = n; i < n + 3; i++) {
+                       forged_set(f, forged_step_at(i), INT32_MAX);
+                       forged_set_state(f, i, INPUT_JUMP | INPUT_RIGHT);
+                   }
+               }));
 }
 
 } // namespace

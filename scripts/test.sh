@@ -26,3 +26,6 @@ scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 cmake -S . -B build-tsan -DKRESTAL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target krestal-board board_server_api core_replay_check_test >/dev/null
 (cd build-tsan && ctest --output-on-failure -L tsan)
+
+# The house layout: every tracked C and C++ source as .clang-format lays it out.
+scripts/format.sh --check

@@ -20,10 +20,9 @@ struct StatusText {
     const char* text;
 };
 constexpr StatusText STATUS_TEXTS[] = {
-    {400, "bad request"},           {404, "not found"},        {405, "method not allowed"},
-    {408, "request timeout"},       {409, "duplicate"},        {413, "too large"},
-    {422, "replay does not hold"},  {429, "too many requests"}, {500, "server error"},
-    {503, "busy"},
+    {400, "bad request"},  {404, "not found"}, {405, "method not allowed"},   {408, "request timeout"},
+    {409, "duplicate"},    {413, "too large"}, {422, "replay does not hold"}, {429, "too many requests"},
+    {500, "server error"}, {503, "busy"},
 };
 
 } // namespace
@@ -32,10 +31,17 @@ nlohmann::json answer_entry(const BoardEntry& e)
 {
     const std::string link = "/api/replays/" + std::to_string(e.id);
     nlohmann::json j = {
-        {"id", e.id},         {"player_name", e.player_name},      {"date", e.date},
-        {"score", e.score},   {"floor", e.floor},                  {"combo", e.combo},
-        {"ticks", e.ticks},   {"seconds", double(e.ticks) / 50.0}, {"submitted", iso_time(e.submitted)},
-        {"replay", link + ".krp"}, {"gif", link + ".gif"},
+        {"id", e.id},
+        {"player_name", e.player_name},
+        {"date", e.date},
+        {"score", e.score},
+        {"floor", e.floor},
+        {"combo", e.combo},
+        {"ticks", e.ticks},
+        {"seconds", double(e.ticks) / 50.0},
+        {"submitted", iso_time(e.submitted)},
+        {"replay", link + ".krp"},
+        {"gif", link + ".gif"},
     };
     nlohmann::json ranks = nlohmann::json::object();
     for (const BoardTableInfo& t : BOARD_TABLES)

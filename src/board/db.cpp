@@ -50,6 +50,6 @@ std::string db_table_query(BoardTable table)
 std::string db_rank_query(BoardTable table)
 {
     const std::string column = BOARD_TABLES[table].name;
-    return "SELECT 1 + (SELECT COUNT(*) FROM entries WHERE " + column + " > $1) + (SELECT COUNT(*) FROM entries WHERE " +
-           column + " = $1 AND id < $2)";
+    return "SELECT 1 + (SELECT COUNT(*) FROM entries WHERE " + column +
+           " > $1) + (SELECT COUNT(*) FROM entries WHERE " + column + " = $1 AND id < $2)";
 }

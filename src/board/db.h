@@ -50,12 +50,12 @@ std::unique_ptr<BoardDb> db_open_postgres(const std::string& url, std::string& e
 // The SQL both databases share ($1, $2, ... parameters), and the schema steps that differ.
 struct DbSql {
     const char* create_version_table;
-    const char* entries_table;  // migration to version 1: the entries
-    const char* gifs_table;     // migration to version 1: the GIF cache
+    const char* entries_table; // migration to version 1: the entries
+    const char* gifs_table;    // migration to version 1: the GIF cache
 };
 extern const DbSql DB_SQLITE_SQL;
 extern const DbSql DB_POSTGRES_SQL;
-extern const char* const DB_INDEXES[];   // one index per table, in BoardTable order
+extern const char* const DB_INDEXES[]; // one index per table, in BoardTable order
 constexpr char DB_ENTRY_COLUMNS[] = "id, player_name, date, score, floor, combo, ticks, submitted";
 // "SELECT <columns> FROM entries ORDER BY <table> DESC, id LIMIT $1 OFFSET $2"
 std::string db_table_query(BoardTable table);

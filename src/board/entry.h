@@ -27,8 +27,8 @@ struct BoardEntry {
     int32_t score = 0;
     int32_t floor = 0;
     int32_t combo = 0;
-    int64_t ticks = 0;       // length of the game, 50 per second
-    int64_t submitted = 0;   // Unix time the board accepted it
+    int64_t ticks = 0;                     // length of the game, 50 per second
+    int64_t submitted = 0;                 // Unix time the board accepted it
     int64_t ranks[BOARD_TABLE_COUNT] = {}; // 1-based place in each table; 0 when not known
 };
 

@@ -33,9 +33,17 @@ static_assert(PLAYBACK_TICKS_PER_SECOND % GIF_TICKS_PER_FRAME == 0, "the tool ta
 // and pace.
 std::vector<std::string> tool_args(const GifTool& tool)
 {
-    std::vector<std::string> args = {GIF_TOOL_NAME, "render", "-", "-o", "-", "--scale", GIF_SCALE,
-                                     "--fps", std::to_string(PLAYBACK_TICKS_PER_SECOND / GIF_TICKS_PER_FRAME),
-                                     "--max-frames", std::to_string(GIF_MAX_FRAMES)};
+    std::vector<std::string> args = {GIF_TOOL_NAME,
+                                     "render",
+                                     "-",
+                                     "-o",
+                                     "-",
+                                     "--scale",
+                                     GIF_SCALE,
+                                     "--fps",
+                                     std::to_string(PLAYBACK_TICKS_PER_SECOND / GIF_TICKS_PER_FRAME),
+                                     "--max-frames",
+                                     std::to_string(GIF_MAX_FRAMES)};
     if (!tool.game_dir.empty())
         args.insert(args.end(), {"--game-dir", tool.game_dir});
     return args;
@@ -141,7 +149,8 @@ bool run_renderer(Child& c, const Bytes& file, Bytes& gif, std::string& problem)
     waitpid(c.pid, &status, 0);
     const bool made = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !gif.empty();
     problem = !ended ? (gif.size() > GIF_MAX_BYTES ? "the GIF grew too large" : "rendering took too long")
-              : made ? "" : exit_problem(status, gif);
+              : made ? ""
+                     : exit_problem(status, gif);
     return made;
 }
 

@@ -44,8 +44,8 @@ std::string number(long long v) { return std::to_string(v); }
 std::string row_html(const BoardEntry& e, BoardTable table)
 {
     const std::string id = number(e.id);
-    return "<tr><td class=\"num\">" + number(e.ranks[table]) + "</td><td class=\"name\">" +
-           page_escape(e.player_name) + "</td><td class=\"num\">" + number(entry_value(e, table)) +
+    return "<tr><td class=\"num\">" + number(e.ranks[table]) + "</td><td class=\"name\">" + page_escape(e.player_name) +
+           "</td><td class=\"num\">" + number(entry_value(e, table)) +
            "</td><td class=\"links\"><a href=\"/api/replays/" + id + ".krp\">replay</a> <a href=\"/api/replays/" + id +
            ".gif\">GIF</a></td></tr>\n";
 }
@@ -85,8 +85,7 @@ std::string page_escape(const std::string& text)
 std::string page_html(const std::vector<BoardEntry> (&tables)[BOARD_TABLE_COUNT], long long total)
 {
     std::string html = PAGE_HEAD;
-    html += "<p class=\"note\">" + number(total) +
-            (total == 1 ? " game" : " games") +
+    html += "<p class=\"note\">" + number(total) + (total == 1 ? " game" : " games") +
             " on the board, each one played again by the server before it counted.</p>\n<div class=\"tables\">\n";
     for (const BoardTableInfo& info : BOARD_TABLES)
         html += section_html(info, tables[info.table]);

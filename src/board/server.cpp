@@ -135,7 +135,8 @@ public:
                     submit(req, res, body);
                 });
             else
-                http.Get(r.pattern, [this, serve = r.serve](const Request& req, Response& res) { (this->*serve)(req, res); });
+                http.Get(r.pattern,
+                         [this, serve = r.serve](const Request& req, Response& res) { (this->*serve)(req, res); });
         }
         http.set_error_handler([](const Request&, Response& res) { fill_error(res); });
         http.set_post_routing_handler([](const Request&, Response& res) {
@@ -176,7 +177,9 @@ private:
         int retry = 0;
         if ((submitting ? submit_limit_ : read_limit_).take(req.remote_addr, seconds_now(), &retry))
             return true;
-        refuse_later(res, 429, submitting ? "too many submissions from this address" : "too many requests from this address", retry);
+        refuse_later(res, 429,
+                     submitting ? "too many submissions from this address" : "too many requests from this address",
+                     retry);
         return false;
     }
 
@@ -220,7 +223,8 @@ private:
             return true;
         });
         if (!whole) {
-            refuse(res, too_large ? 413 : 408, too_large ? "a replay file is at most 1 MiB" : "the body came too slowly");
+            refuse(res, too_large ? 413 : 408,
+                   too_large ? "a replay file is at most 1 MiB" : "the body came too slowly");
             return false;
         }
         res.headers.erase("Connection");
@@ -455,8 +459,8 @@ int board_serve(BoardDb& db, const BoardOptions& options, const GifMaker& gif_ma
     configure(http, options);
     Board board(db, options, gif_maker);
     board.route(http);
-    const int port = options.port == 0 ? http.bind_to_any_port(options.host) :
-                     (http.bind_to_port(options.host, options.port) ? options.port : -1);
+    const int port = options.port == 0 ? http.bind_to_any_port(options.host)
+                                       : (http.bind_to_port(options.host, options.port) ? options.port : -1);
     if (port <= 0)
         return 1;
     http.widen_backlog();

@@ -12,16 +12,16 @@ using GifMaker = std::function<bool(const Bytes& replay_file, Bytes& gif, std::s
 
 struct BoardOptions {
     std::string host = "127.0.0.1";
-    int port = 8470;                 // 0: any free port
-    std::size_t workers = 0;         // threads judging submissions; 0: one per core
-    std::size_t queue = 0;           // submissions waiting for a worker before 503; 0: 64 per worker
-    std::size_t connections = 64;    // connections served at once; more wait to be accepted
-    double submit_rate = 2;          // submissions per second and address, on average
-    double submit_burst = 30;        // submissions an address may send at once
-    double read_rate = 20;           // other requests per second and address
+    int port = 8470;              // 0: any free port
+    std::size_t workers = 0;      // threads judging submissions; 0: one per core
+    std::size_t queue = 0;        // submissions waiting for a worker before 503; 0: 64 per worker
+    std::size_t connections = 64; // connections served at once; more wait to be accepted
+    double submit_rate = 2;       // submissions per second and address, on average
+    double submit_burst = 30;     // submissions an address may send at once
+    double read_rate = 20;        // other requests per second and address
     double read_burst = 200;
-    int body_seconds = 10;           // a request body must arrive within this time
-    std::size_t gif_renders = 1;     // GIFs rendered at once; further new renders are answered 503
+    int body_seconds = 10;       // a request body must arrive within this time
+    std::size_t gif_renders = 1; // GIFs rendered at once; further new renders are answered 503
 };
 
 constexpr int BOARD_TABLE_DEFAULT_LIMIT = 10;

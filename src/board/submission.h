@@ -10,9 +10,9 @@
 constexpr std::size_t SUBMISSION_MAX_BYTES = 1 << 20;
 
 struct Submission {
-    int status;          // 201 stored, 400 not a replay, 409 a duplicate, 422 does not re-simulate
-    std::string reason;  // for the refusals: what was wrong, in words
-    BoardEntry entry;    // 201: the stored entry with its ranks
+    int status;         // 201 stored, 400 not a replay, 409 a duplicate, 422 does not re-simulate
+    std::string reason; // for the refusals: what was wrong, in words
+    BoardEntry entry;   // 201: the stored entry with its ranks
 };
 
 // Judges `file` and stores it in `db` when it holds, accepted at Unix time `now`. The game is played

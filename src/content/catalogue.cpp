@@ -2,11 +2,11 @@
 #include "content/catalogue.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "content/character.h"
@@ -24,11 +24,14 @@ using Names = std::vector<std::string>;
 // and holds a definition file named after itself.
 int list_candidate(const char* path, int attrib, void* param)
 {
-    if (!(attrib & FA_DIREC)) return 0;
+    if (!(attrib & FA_DIREC))
+        return 0;
     const char* name = get_filename(path);
-    if (name[0] == '.' || strlen(name) > static_cast<size_t>(CATALOGUE_NAME_MAX)) return 0;
+    if (name[0] == '.' || strlen(name) > static_cast<size_t>(CATALOGUE_NAME_MAX))
+        return 0;
     std::string definition = std::string(path) + "/" + name + ".txt";
-    if (exists(definition.c_str())) static_cast<Names*>(param)->push_back(name);
+    if (exists(definition.c_str()))
+        static_cast<Names*>(param)->push_back(name);
     return 0;
 }
 
@@ -55,9 +58,11 @@ int catalogue_scan()
 {
     catalogue_free();
     Names names = list_candidates();
-    if (names.empty()) return 0;
+    if (names.empty())
+        return 0;
     catalogue.entries = static_cast<CharacterEntry*>(calloc(names.size(), sizeof(CharacterEntry)));
-    if (!catalogue.entries) return 0;
+    if (!catalogue.entries)
+        return 0;
     catalogue.count = 0;
     for (const std::string& name : names) {
         CharacterEntry& entry = catalogue.entries[catalogue.count];
@@ -72,7 +77,8 @@ int catalogue_scan()
         entry.valid = 1;
         ++catalogue.count;
     }
-    if (catalogue.count == 0) return 0;
+    if (catalogue.count == 0)
+        return 0;
     // The Character option's value record (index, maximum count - 1, preview, palette) follows
     // `selected` and `count`; the main menu screen keeps it in step.
     catalogue_select_by_name(options.character);
@@ -83,14 +89,16 @@ void catalogue_select_by_name(const char* name)
 {
     catalogue.selected = 0;
     for (int i = 0; i < catalogue.count; ++i) {
-        if (!strcasecmp(catalogue.entries[i].name, name)) catalogue.selected = i;
+        if (!strcasecmp(catalogue.entries[i].name, name))
+            catalogue.selected = i;
     }
 }
 
 void catalogue_free()
 {
     for (int i = 0; i < catalogue.count; ++i) {
-        if (catalogue.entries[i].preview) destroy_bitmap(catalogue.entries[i].preview);
+        if (catalogue.entries[i].preview)
+            destroy_bitmap(catalogue.entries[i].preview);
     }
     free(catalogue.entries);
     catalogue = CharacterCatalogue{};

@@ -20,7 +20,8 @@ struct CharacterCatalogue {
 
 extern CharacterCatalogue catalogue; // built by start-up, freed by shutdown
 
-// Lists characters/ in name order (ignoring case) and keeps every character whose preview loads; 1 when at least one is usable.
+// Lists characters/ in name order (ignoring case) and keeps every character whose preview loads; 1 when at least one is
+// usable.
 int catalogue_scan();
 // Selects the entry whose name equals `name` ignoring case; the first entry when none matches.
 void catalogue_select_by_name(const char* name);

@@ -28,7 +28,6 @@ void show_alert_box(const char* line1, const char* line2)
     alert("CUSTOM CHARACTER", line1, line2, "OK", nullptr, 0, 0);
 }
 
-
 void alert_failed_loading(const char* path)
 {
     char line[CHARACTER_PATH_CHARS + 32];
@@ -41,7 +40,8 @@ void alert_failed_loading(const char* path)
 int resolve_key(const char* name, const char* definition_key, char* path)
 {
     char value[CHARACTER_LINE_MAX + 1];
-    if (!character_find_value(name, definition_key, value, sizeof value)) return -1;
+    if (!character_find_value(name, definition_key, value, sizeof value))
+        return -1;
     int len = snprintf(path, CHARACTER_PATH_CHARS, "%s%s", folders_character_dir(name).c_str(), value);
     if (len < 0 || len >= CHARACTER_PATH_CHARS || !character_value_is_safe(value) || !file_is_regular(path)) {
         alert_failed_loading(path);
@@ -68,13 +68,15 @@ BITMAP* load_sheet(const char* path, RGB* pal)
         destroy_bitmap(sheet);
         sheet = nullptr;
     }
-    if (!sheet) alert_failed_loading(path);
+    if (!sheet)
+        alert_failed_loading(path);
     return sheet;
 }
 
 int is_frame_bitmap(const DATAFILE& obj)
 {
-    if (obj.type != DAT_BITMAP || !obj.dat) return 0;
+    if (obj.type != DAT_BITMAP || !obj.dat)
+        return 0;
     BITMAP* b = static_cast<BITMAP*>(obj.dat);
     return bitmap_color_depth(b) == 8 && side_fits(b->w) && side_fits(b->h);
 }
@@ -83,15 +85,20 @@ int is_frame_bitmap(const DATAFILE& obj)
 // null otherwise.
 DATAFILE* load_character_datafile(const char* path)
 {
-    DATAFILE* dat = datafile_check_fits(path, DATAFILE_OBJECTS_NEEDED, CHARACTER_SHEET_MAX) ? load_datafile(path) : nullptr;
+    DATAFILE* dat =
+        datafile_check_fits(path, DATAFILE_OBJECTS_NEEDED, CHARACTER_SHEET_MAX) ? load_datafile(path) : nullptr;
     int usable = dat != nullptr;
     for (int i = 0; usable && i < DATAFILE_OBJECTS_NEEDED; ++i) {
-        if (dat[i].type == DAT_END) usable = 0;
-        else if (i == 0) usable = dat[0].type == DAT_PALETTE && dat[0].dat && dat[0].size >= long(sizeof(PALETTE));
-        else usable = is_frame_bitmap(dat[i]);
+        if (dat[i].type == DAT_END)
+            usable = 0;
+        else if (i == 0)
+            usable = dat[0].type == DAT_PALETTE && dat[0].dat && dat[0].size >= long(sizeof(PALETTE));
+        else
+            usable = is_frame_bitmap(dat[i]);
     }
     if (!usable) {
-        if (dat) unload_datafile(dat);
+        if (dat)
+            unload_datafile(dat);
         alert_failed_loading(path);
         return nullptr;
     }
@@ -107,7 +114,8 @@ void copy_datafile_palette(const DATAFILE* dat, RGB* pal)
 BITMAP* copy_region(BITMAP* src, int x, int y, int w, int h)
 {
     BITMAP* out = create_bitmap_ex(8, w, h);
-    if (!out) return nullptr;
+    if (!out)
+        return nullptr;
     clear_to_color(out, 0);
     blit(src, out, x, y, 0, 0, w, h);
     return out;
@@ -119,7 +127,8 @@ int pixel(BITMAP* b, int x, int y) { return b->line[y][x]; }
 int find_corner(BITMAP* sheet, int* x, int* y)
 {
     while (*x < sheet->w) {
-        if (pixel(sheet, *x, *y) != CHARACTER_TRANSPARENT) return 1;
+        if (pixel(sheet, *x, *y) != CHARACTER_TRANSPARENT)
+            return 1;
         if (++*y >= sheet->h) {
             *y = 0;
             ++*x;
@@ -131,7 +140,8 @@ int find_corner(BITMAP* sheet, int* x, int* y)
 BITMAP* preview_from_sheet(const char* path, RGB* pal)
 {
     BITMAP* sheet = load_sheet(path, pal);
-    if (!sheet) return nullptr;
+    if (!sheet)
+        return nullptr;
     int x = 0, y = 0;
     if (!find_corner(sheet, &x, &y)) {
         char line[CHARACTER_PATH_CHARS + 32];
@@ -142,8 +152,10 @@ BITMAP* preview_from_sheet(const char* path, RGB* pal)
     }
     // The preview may run to the sheet's edges; the frame loader never takes the last column or row.
     int w = 0, h = 0;
-    while (x + w < sheet->w && pixel(sheet, x + w, y) != CHARACTER_TRANSPARENT) ++w;
-    while (y + h < sheet->h && pixel(sheet, x, y + h) != CHARACTER_TRANSPARENT) ++h;
+    while (x + w < sheet->w && pixel(sheet, x + w, y) != CHARACTER_TRANSPARENT)
+        ++w;
+    while (y + h < sheet->h && pixel(sheet, x, y + h) != CHARACTER_TRANSPARENT)
+        ++h;
     BITMAP* preview = copy_region(sheet, x, y, w, h);
     destroy_bitmap(sheet);
     return preview;
@@ -152,7 +164,8 @@ BITMAP* preview_from_sheet(const char* path, RGB* pal)
 BITMAP* preview_from_datafile(const char* path, RGB* pal)
 {
     DATAFILE* dat = load_character_datafile(path);
-    if (!dat) return nullptr;
+    if (!dat)
+        return nullptr;
     copy_datafile_palette(dat, pal);
     BITMAP* frame = static_cast<BITMAP*>(dat[1].dat);
     BITMAP* preview = copy_region(frame, 0, 0, frame->w, frame->h);
@@ -163,7 +176,8 @@ BITMAP* preview_from_datafile(const char* path, RGB* pal)
 void destroy_frames(Character& c)
 {
     for (BITMAP*& f : c.frames) {
-        if (f) destroy_bitmap(f);
+        if (f)
+            destroy_bitmap(f);
         f = nullptr;
     }
 }
@@ -187,7 +201,8 @@ void alert_empty_frame(const char* path)
         set_palette(desktop_palette);
     }
     character_alert(line, "palette might be messed up or frames are too few or unaligned");
-    if (screen) clear_to_color(screen, 0);
+    if (screen)
+        clear_to_color(screen, 0);
 }
 
 // Cuts the 15 frames left to right; the last column and row of the sheet never belong to a frame.
@@ -200,8 +215,10 @@ int cut_frames(Character& c, BITMAP* sheet, const char* path)
             return 0;
         }
         int w = 0, h = 0;
-        while (x + w < sheet->w - 1 && pixel(sheet, x + w, y) != CHARACTER_TRANSPARENT) ++w;
-        while (y + h < sheet->h - 1 && pixel(sheet, x, y + h) != CHARACTER_TRANSPARENT) ++h;
+        while (x + w < sheet->w - 1 && pixel(sheet, x + w, y) != CHARACTER_TRANSPARENT)
+            ++w;
+        while (y + h < sheet->h - 1 && pixel(sheet, x, y + h) != CHARACTER_TRANSPARENT)
+            ++h;
         if (w == 0 || h == 0) {
             alert_empty_frame(path);
             return 0;
@@ -220,19 +237,23 @@ int cut_frames(Character& c, BITMAP* sheet, const char* path)
 int load_frames_from_sheet(Character& c, const char* path)
 {
     BITMAP* sheet = load_sheet(path, c.palette);
-    if (!sheet) return 0;
+    if (!sheet)
+        return 0;
     int ok = cut_frames(c, sheet, path);
     destroy_bitmap(sheet);
-    if (!ok) destroy_frames(c);
+    if (!ok)
+        destroy_frames(c);
     return ok;
 }
 
 int load_frames_from_datafile(Character& c, const char* path)
 {
     c.datafile = load_character_datafile(path);
-    if (!c.datafile) return 0;
+    if (!c.datafile)
+        return 0;
     copy_datafile_palette(c.datafile, c.palette);
-    for (int k = 0; k < CHARACTER_FRAMES; ++k) c.frames[k] = static_cast<BITMAP*>(c.datafile[k + 1].dat);
+    for (int k = 0; k < CHARACTER_FRAMES; ++k)
+        c.frames[k] = static_cast<BITMAP*>(c.datafile[k + 1].dat);
     return 1;
 }
 
@@ -243,10 +264,9 @@ struct SoundSlot {
 
 // Order in which the sounds are destroyed, with the word the log uses for each.
 const SoundSlot SOUND_SLOTS[] = {
-    {&Character::snd_jump_lo, "jump lo"},   {&Character::snd_jump_med, "jump med"},
-    {&Character::snd_jump_hi, "jump hi"},   {&Character::snd_death, "fall"},
-    {&Character::snd_edge, "edge"},         {&Character::snd_greeting, "yo"},
-    {&Character::snd_pause, "wazup"},       {&Character::music_sample, "bg music"},
+    {&Character::snd_jump_lo, "jump lo"}, {&Character::snd_jump_med, "jump med"}, {&Character::snd_jump_hi, "jump hi"},
+    {&Character::snd_death, "fall"},      {&Character::snd_edge, "edge"},         {&Character::snd_greeting, "yo"},
+    {&Character::snd_pause, "wazup"},     {&Character::music_sample, "bg music"},
 };
 
 } // namespace
@@ -257,7 +277,8 @@ int character_read_line(FILE* f, char* buf)
 {
     int n = 0, c;
     while ((c = fgetc(f)) != EOF && c != '\n') {
-        if (n < CHARACTER_LINE_MAX) buf[n++] = static_cast<char>(c);
+        if (n < CHARACTER_LINE_MAX)
+            buf[n++] = static_cast<char>(c);
     }
     buf[n] = '\0';
     return c != EOF || n > 0;
@@ -265,13 +286,16 @@ int character_read_line(FILE* f, char* buf)
 
 int character_value_is_safe(const char* value)
 {
-    if (!value[0] || value[0] == '/' || value[0] == '\\' || strchr(value, ':')) return 0;
+    if (!value[0] || value[0] == '/' || value[0] == '\\' || strchr(value, ':'))
+        return 0;
     const char* part = value;
     while (*part) {
         size_t len = strcspn(part, "/\\");
-        if (len == 2 && part[0] == '.' && part[1] == '.') return 0;
+        if (len == 2 && part[0] == '.' && part[1] == '.')
+            return 0;
         part += len;
-        if (*part) ++part;
+        if (*part)
+            ++part;
     }
     return 1;
 }
@@ -279,20 +303,20 @@ int character_value_is_safe(const char* value)
 const char* find_key(const char* definition_key, const char* line)
 {
     size_t len = strlen(definition_key);
-    if (strncmp(line, definition_key, len) != 0) return nullptr;
+    if (strncmp(line, definition_key, len) != 0)
+        return nullptr;
     const char* p = line + len;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     return p;
 }
 
-void cut_value(char* text)
-{
-    text[strcspn(text, " \t\r\n")] = '\0';
-}
+void cut_value(char* text) { text[strcspn(text, " \t\r\n")] = '\0'; }
 
 void character_alert(const char* line1, const char* line2)
 {
-    if (character_alert_hook) character_alert_hook(line1, line2);
+    if (character_alert_hook)
+        character_alert_hook(line1, line2);
 }
 
 int character_find_value(const char* name, const char* definition_key, char* out, int size)
@@ -300,12 +324,14 @@ int character_find_value(const char* name, const char* definition_key, char* out
     char path[CHARACTER_PATH_CHARS];
     character_definition_path(name, path, sizeof path);
     FILE* f = file_is_regular(path) ? fopen(path, "r") : nullptr;
-    if (!f) return 0;
+    if (!f)
+        return 0;
     char line[CHARACTER_LINE_MAX + 1];
     int found = 0;
     while (!found && character_read_line(f, line)) {
         const char* value = find_key(definition_key, line);
-        if (!value) continue;
+        if (!value)
+            continue;
         snprintf(out, size, "%s", value);
         cut_value(out);
         found = 1;
@@ -322,8 +348,10 @@ BITMAP* character_load_preview(const char* name, int* from_datafile, PALETTE pal
         *from_datafile = 0;
         return preview_from_sheet(path, palette);
     }
-    if (sheet == 0) return nullptr;
-    if (resolve_key(name, "[datafile]", path) != 1) return nullptr;
+    if (sheet == 0)
+        return nullptr;
+    if (resolve_key(name, "[datafile]", path) != 1)
+        return nullptr;
     *from_datafile = 1;
     return preview_from_datafile(path, palette);
 }
@@ -339,10 +367,12 @@ int character_load_frames(Character& c)
 {
     char path[CHARACTER_PATH_CHARS];
     if (c.from_datafile) {
-        if (resolve_key(c.name, "[datafile]", path) != 1) return 0;
+        if (resolve_key(c.name, "[datafile]", path) != 1)
+            return 0;
         return load_frames_from_datafile(c, path);
     }
-    if (resolve_key(c.name, "[frames]", path) != 1) return 0;
+    if (resolve_key(c.name, "[frames]", path) != 1)
+        return 0;
     return load_frames_from_sheet(c, path);
 }
 
@@ -350,14 +380,16 @@ void character_free(Character& c)
 {
     if (c.from_datafile) {
         write_log("    destroying %s", "datafile");
-        if (c.datafile) unload_datafile(c.datafile);
+        if (c.datafile)
+            unload_datafile(c.datafile);
     } else {
         write_log("    destroying %s", "frames");
         destroy_frames(c);
     }
     for (const SoundSlot& slot : SOUND_SLOTS) {
         SAMPLE*& s = c.*slot.field;
-        if (!s) continue;
+        if (!s)
+            continue;
         destroy_sample(s);
         write_log("    destroying %s", slot.destroy_word);
     }

@@ -1,11 +1,13 @@
 #pragma once
-// Character folders: the definition file grammar, frame sheets and character datafiles, and the character of the game being played.
+// Character folders: the definition file grammar, frame sheets and character datafiles, and the character of the game
+// being played.
 #include <allegro.h>
 
 #include <cstdio>
 
 constexpr int CHARACTER_FRAMES = 15;
-constexpr int CHARACTER_LINE_MAX = 1023;   // characters of a definition line that count; the rest of a longer line is dropped
+// Characters of a definition line that count; the rest of a longer line is dropped.
+constexpr int CHARACTER_LINE_MAX = 1023;
 constexpr int CHARACTER_SHEET_MAX = 4096;  // largest sheet or frame side, in pixels, that a character may bring
 constexpr int CHARACTER_TRANSPARENT = 255; // sheet background and frame separator index
 // Room for a path into a character's folder: data folder (up to 1024) + "characters/" + name (127) +
@@ -13,9 +15,9 @@ constexpr int CHARACTER_TRANSPARENT = 255; // sheet background and frame separat
 constexpr int CHARACTER_PATH_CHARS = 2560;
 
 struct Character {
-    char name[128];                     // folder name under characters/
-    BITMAP* frames[CHARACTER_FRAMES];   // sheet mode: owned; datafile mode: objects 1..15 of `datafile`
-    PALETTE palette;                    // entry 0 always black
+    char name[128];                   // folder name under characters/
+    BITMAP* frames[CHARACTER_FRAMES]; // sheet mode: owned; datafile mode: objects 1..15 of `datafile`
+    PALETTE palette;                  // entry 0 always black
     SAMPLE* snd_jump_lo;
     SAMPLE* snd_jump_med;
     SAMPLE* snd_jump_hi;
@@ -25,8 +27,8 @@ struct Character {
     SAMPLE* snd_pause;
     SAMPLE* music_sample;
     MIDI* music_midi;
-    int from_datafile;                  // 1: frames and palette come from `datafile`
-    DATAFILE* datafile;                 // owned, datafile mode only
+    int from_datafile;  // 1: frames and palette come from `datafile`
+    DATAFILE* datafile; // owned, datafile mode only
 };
 
 extern Character character; // the character of the running game; reset to "none" between games

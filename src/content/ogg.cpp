@@ -19,7 +19,8 @@ const ov_callbacks MEMORY_CALLBACKS = {ogg_memory_read, ogg_memory_seek, ogg_mem
 OggDecoder* new_decoder()
 {
     auto* d = static_cast<OggDecoder*>(std::calloc(1, sizeof(OggDecoder)));
-    if (d) d->bitstream = -1;
+    if (d)
+        d->bitstream = -1;
     return d;
 }
 
@@ -35,11 +36,14 @@ void read_info(OggDecoder* d)
 bool links_fit(OggDecoder* d)
 {
     vorbis_info* first = ov_info(&d->vf, 0);
-    if (!first || first->channels < 1 || first->channels > OGG_CHANNELS_MAX) return false;
-    if (first->rate < 1 || first->rate > OGG_RATE_MAX || first->rate != d->frequency) return false;
+    if (!first || first->channels < 1 || first->channels > OGG_CHANNELS_MAX)
+        return false;
+    if (first->rate < 1 || first->rate > OGG_RATE_MAX || first->rate != d->frequency)
+        return false;
     for (long link = 1; link < ov_streams(&d->vf); ++link) {
         vorbis_info* vi = ov_info(&d->vf, link);
-        if (!vi || vi->channels != first->channels || vi->rate != first->rate) return false;
+        if (!vi || vi->channels != first->channels || vi->rate != first->rate)
+            return false;
     }
     return true;
 }
@@ -47,10 +51,12 @@ bool links_fit(OggDecoder* d)
 // Sample frames of the whole stream; 0 when the count is absent, negative or past the limits.
 int64_t frames_to_decode(OggDecoder* d)
 {
-    if (!links_fit(d)) return 0;
+    if (!links_fit(d))
+        return 0;
     int64_t frames = ov_pcm_total(&d->vf, -1);
     int64_t frame_bytes = d->stereo ? 4 : 2;
-    if (frames <= 0 || frames > OGG_SECONDS_MAX * d->frequency || frames * frame_bytes > DECODED_BYTES_MAX) return 0;
+    if (frames <= 0 || frames > OGG_SECONDS_MAX * d->frequency || frames * frame_bytes > DECODED_BYTES_MAX)
+        return 0;
     return frames;
 }
 
@@ -62,9 +68,12 @@ bool read_pcm(OggDecoder* d, char* out, int64_t bytes)
         int bitstream = d->bitstream;
         long got = ov_read(&d->vf, out, static_cast<int>(std::min<int64_t>(bytes, INT_MAX)), 0, 2, 0, &bitstream);
         d->bitstream = bitstream;
-        if (got == 0) return true;
-        if (got == OV_HOLE && ++holes <= HOLES_MAX) continue;
-        if (got < 0) return false;
+        if (got == 0)
+            return true;
+        if (got == OV_HOLE && ++holes <= HOLES_MAX)
+            continue;
+        if (got < 0)
+            return false;
         out += got;
         bytes -= got;
     }
@@ -76,7 +85,8 @@ bool read_pcm(OggDecoder* d, char* out, int64_t bytes)
 size_t ogg_memory_read(void* dest, size_t size, size_t count, void* source)
 {
     auto* d = static_cast<OggDecoder*>(source);
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     size_t left = static_cast<size_t>(d->mem_size) - static_cast<size_t>(d->mem_pos - d->mem_start);
     size_t whole = std::min(count, left / size);
     std::memcpy(dest, d->mem_pos, whole * size);
@@ -88,10 +98,12 @@ int ogg_memory_seek(void* source, ogg_int64_t offset, int origin)
 {
     auto* d = static_cast<OggDecoder*>(source);
     const int64_t bases[] = {0, d->mem_pos - d->mem_start, d->mem_size};
-    if (origin < SEEK_SET || origin > SEEK_END) return -1;
+    if (origin < SEEK_SET || origin > SEEK_END)
+        return -1;
     int64_t base = bases[origin];
     // Offsets are compared, never added to the pointer first: a far target must not wrap.
-    if (offset < -base || offset > d->mem_size - base) return -1;
+    if (offset < -base || offset > d->mem_size - base)
+        return -1;
     d->mem_pos = d->mem_start + (base + offset);
     return 0;
 }
@@ -111,9 +123,11 @@ long ogg_memory_tell(void* source)
 
 OggDecoder* ogg_open_memory(const void* data, long size)
 {
-    if (!data || size <= 0 || size > INT32_MAX) return nullptr;
+    if (!data || size <= 0 || size > INT32_MAX)
+        return nullptr;
     OggDecoder* d = new_decoder();
-    if (!d) return nullptr;
+    if (!d)
+        return nullptr;
     d->mem_start = d->mem_pos = static_cast<const unsigned char*>(data);
     d->mem_size = static_cast<int32_t>(size);
     if (ov_open_callbacks(d, &d->vf, nullptr, 0, MEMORY_CALLBACKS) != 0) {
@@ -126,9 +140,11 @@ OggDecoder* ogg_open_memory(const void* data, long size)
 
 OggDecoder* ogg_open_file(FILE* f)
 {
-    if (!f) return nullptr;
+    if (!f)
+        return nullptr;
     OggDecoder* d = new_decoder();
-    if (!d) return nullptr;
+    if (!d)
+        return nullptr;
     long at = std::ftell(f);
     if (at >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
         d->mem_size = static_cast<int32_t>(std::clamp<long>(std::ftell(f), 0, INT32_MAX));
@@ -146,9 +162,11 @@ OggDecoder* ogg_open_file(FILE* f)
 SAMPLE* ogg_decode_sample(OggDecoder* d)
 {
     int64_t frames = d ? frames_to_decode(d) : 0;
-    if (frames == 0) return nullptr;
+    if (frames == 0)
+        return nullptr;
     SAMPLE* s = create_sample(16, d->stereo ? TRUE : FALSE, d->frequency, static_cast<int>(frames));
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     int64_t words = frames * (d->stereo ? 2 : 1);
     ov_raw_seek(&d->vf, 0);
     std::fill_n(static_cast<uint16_t*>(s->data), words, static_cast<uint16_t>(SILENCE));
@@ -163,7 +181,8 @@ SAMPLE* ogg_decode_sample(OggDecoder* d)
 
 void ogg_close(OggDecoder* d)
 {
-    if (!d) return;
+    if (!d)
+        return;
     ov_clear(&d->vf);
     std::free(d);
 }

@@ -9,9 +9,9 @@
 
 struct SAMPLE;
 
-constexpr int OGG_CHANNELS_MAX = 2;       // mono or stereo; a frame of more channels fits no sample
-constexpr long OGG_RATE_MAX = 192000;     // Hz
-constexpr long OGG_SECONDS_MAX = 600;     // longest stream decoded; longer ones are refused
+constexpr int OGG_CHANNELS_MAX = 2;   // mono or stereo; a frame of more channels fits no sample
+constexpr long OGG_RATE_MAX = 192000; // Hz
+constexpr long OGG_SECONDS_MAX = 600; // longest stream decoded; longer ones are refused
 
 // One opened stream; owned by whoever opened it.
 struct OggDecoder {

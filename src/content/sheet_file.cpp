@@ -40,7 +40,8 @@ bool sides_fit(long w, long h, int max_side) { return w >= 1 && w <= max_side &&
 bool pcx_fits(View& v, int max_side)
 {
     long w = v.le16(8) - v.le16(4) + 1, h = v.le16(10) - v.le16(6) + 1, line_bytes = v.le16(66);
-    if (v.byte(0) != 10 || v.byte(3) != 8 || v.byte(65) != 1 || !sides_fit(w, h, max_side) || line_bytes < w) return false;
+    if (v.byte(0) != 10 || v.byte(3) != 8 || v.byte(65) != 1 || !sides_fit(w, h, max_side) || line_bytes < w)
+        return false;
     size_t at = 128;
     for (long row = 0; row < h; ++row) {
         for (long x = 0; x < line_bytes;) {
@@ -48,7 +49,8 @@ bool pcx_fits(View& v, int max_side)
             bool run = (packet & 0xc0) == 0xc0;
             x += run ? packet & 0x3f : 1;
             at += run ? 1 : 0;
-            if (at > v.b.size()) return false;
+            if (at > v.b.size())
+                return false;
         }
     }
     return !v.short_read;
@@ -64,21 +66,25 @@ bool bmp_rle8_fits(View& v, size_t at, long w, long h)
         at += 2;
         if (count > 0) {
             x += count;
-            if (x > w) return false;
+            if (x > w)
+                return false;
         } else if (value == 0) {
             x = 0;
-            if (--row < 0) return true;
+            if (--row < 0)
+                return true;
         } else if (value == 1) {
             return true;
         } else if (value == 2) {
             x += v.byte(at);
             row -= v.byte(at + 1);
             at += 2;
-            if (x > w || row < 0) return false;
+            if (x > w || row < 0)
+                return false;
         } else {
             x += value;
             at += value + (value & 1);
-            if (x > w || at > v.b.size()) return false;
+            if (x > w || at > v.b.size())
+                return false;
         }
     }
     return false;
@@ -89,16 +95,19 @@ bool bmp_fits(View& v, int max_side)
 {
     long info = v.le32(14);
     bool os2 = info == 12;
-    if (v.byte(0) != 'B' || v.byte(1) != 'M' || (!os2 && info != 40)) return false;
+    if (v.byte(0) != 'B' || v.byte(1) != 'M' || (!os2 && info != 40))
+        return false;
     long w = os2 ? v.le16(18) : v.le32(18), h = os2 ? v.le16(20) : v.le32(22);
     long bits = os2 ? v.le16(24) : v.le16(28), compression = os2 ? 0 : v.le32(30);
     long entry = os2 ? 3 : 4, palette_start = 14 + info, data_start = v.le32(10);
     long colours = (data_start - palette_start) / entry;
     // Allegro reads as many palette entries as fit before the data offset, taken without a sign, then
     // skips whatever is left of a partial entry: the pixels start exactly at the data offset.
-    if (bits != 8 || !sides_fit(w, h, max_side) || data_start < palette_start || colours > 256 || v.short_read) return false;
+    if (bits != 8 || !sides_fit(w, h, max_side) || data_start < palette_start || colours > 256 || v.short_read)
+        return false;
     size_t data = data_start;
-    if (compression == 0) return data + ((w + 3) & ~3L) * h <= v.b.size(); // every row present
+    if (compression == 0)
+        return data + ((w + 3) & ~3L) * h <= v.b.size(); // every row present
     return compression == 1 && bmp_rle8_fits(v, data, w, h);
 }
 
@@ -110,18 +119,23 @@ bool tga_fits(View& v, int max_side)
 {
     long type = v.byte(2), first = v.le16(3), colours = v.le16(5), entry_bits = v.byte(7);
     long w = v.le16(12), h = v.le16(14);
-    if (v.byte(1) != 1 || (type != 1 && type != 9) || v.byte(16) != 8) return false;
-    if (first + colours > 256 || (entry_bits != 16 && entry_bits != 24 && entry_bits != 32)) return false;
-    if (!sides_fit(w, h, max_side) || v.short_read) return false;
+    if (v.byte(1) != 1 || (type != 1 && type != 9) || v.byte(16) != 8)
+        return false;
+    if (first + colours > 256 || (entry_bits != 16 && entry_bits != 24 && entry_bits != 32))
+        return false;
+    if (!sides_fit(w, h, max_side) || v.short_read)
+        return false;
     size_t at = 18 + v.byte(0) + colours * (entry_bits / 8);
-    if (type == 1) return at + w * h <= v.b.size(); // every row present
+    if (type == 1)
+        return at + w * h <= v.b.size(); // every row present
     for (long row = 0; row < h; ++row) {
         for (long x = 0; x < w;) {
             long packet = v.byte(at++);
             long count = (packet & 0x7f) + 1;
             x += count;
             at += packet & 0x80 ? 1 : count;
-            if (x > w) return false;
+            if (x > w)
+                return false;
         }
     }
     return at <= v.b.size() && !v.short_read;
@@ -135,7 +149,8 @@ bool byterun_row_fits(View& v, size_t* at, size_t end, long length)
         long count = n < 128 ? n + 1 : n > 128 ? 257 - n : 0;
         x += count;
         *at += n < 128 ? count : n > 128 ? 1 : 0;
-        if (x > length || *at > end) return false;
+        if (x > length || *at > end)
+            return false;
     }
     return true;
 }
@@ -145,10 +160,12 @@ bool byterun_row_fits(View& v, size_t* at, size_t end, long length)
 // or a compressed run passes the end of its row.
 size_t lbm_body_end(View& v, size_t start, long length, long rows, long row_bytes, bool compressed)
 {
-    if (!compressed) return rows * row_bytes <= length ? start + rows * row_bytes : 0;
+    if (!compressed)
+        return rows * row_bytes <= length ? start + rows * row_bytes : 0;
     size_t at = start;
     for (long row = 0; row < rows; ++row) {
-        if (!byterun_row_fits(v, &at, start + length, row_bytes)) return 0;
+        if (!byterun_row_fits(v, &at, start + length, row_bytes))
+            return 0;
     }
     return at;
 }
@@ -161,27 +178,35 @@ size_t lbm_body_end(View& v, size_t start, long length, long rows, long row_byte
 bool lbm_fits(View& v, int max_side)
 {
     bool pbm = v.be32(8) == AL_ID('P', 'B', 'M', ' ');
-    if (v.be32(0) != AL_ID('F', 'O', 'R', 'M') || (!pbm && v.be32(8) != AL_ID('I', 'L', 'B', 'M'))) return false;
-    if (v.be32(12) != AL_ID('B', 'M', 'H', 'D') || v.be32(16) != 20) return false;
+    if (v.be32(0) != AL_ID('F', 'O', 'R', 'M') || (!pbm && v.be32(8) != AL_ID('I', 'L', 'B', 'M')))
+        return false;
+    if (v.be32(12) != AL_ID('B', 'M', 'H', 'D') || v.be32(16) != 20)
+        return false;
     long w = v.be16(20), h = v.be16(22), depth = v.byte(28), compression = v.byte(30);
-    if (!sides_fit(w, h, max_side) || depth < 1 || depth > 8 || compression > (pbm ? 0 : 1)) return false;
+    if (!sides_fit(w, h, max_side) || depth < 1 || depth > 8 || compression > (pbm ? 0 : 1))
+        return false;
     // Allegro's decoder runs past its buffers unless a row ends on a 16-bit word: a PBM row of odd
     // width, or an ILBM plane row of an odd number of bytes, is refused.
-    if (pbm ? w % 2 : (w + 7) / 8 % 2) return false;
+    if (pbm ? w % 2 : (w + 7) / 8 % 2)
+        return false;
     const long rows = pbm ? h : h * depth, row_bytes = pbm ? w : ((w + 15) >> 4) << 1;
     bool palette = false, picture = false;
     for (size_t at = 40; !(palette && picture);) {
-        if (at + 8 > v.b.size()) return false;
+        if (at + 8 > v.b.size())
+            return false;
         long id = v.be32(at), length = v.be32(at + 4);
         size_t start = at + 8;
-        if (length < 0 || static_cast<size_t>(length) > v.b.size() - start) return false;
+        if (length < 0 || static_cast<size_t>(length) > v.b.size() - start)
+            return false;
         if (id == AL_ID('C', 'M', 'A', 'P')) {
-            if (length > 256 * 3) return false;
+            if (length > 256 * 3)
+                return false;
             at = start + length / 3 * 3;
             palette = true;
         } else if (id == AL_ID('B', 'O', 'D', 'Y')) {
             at = lbm_body_end(v, start, length, rows, row_bytes, compression);
-            if (!at) return false;
+            if (!at)
+                return false;
             picture = true;
         } else {
             at = start + length + (length & 1);
@@ -203,7 +228,8 @@ int sheet_file_fits(const char* path, int max_side)
 {
     const char* ext = get_extension(path);
     for (const Format& format : FORMATS) {
-        if (strcasecmp(ext, format.extension) != 0) continue;
+        if (strcasecmp(ext, format.extension) != 0)
+            continue;
         Bytes bytes = file_read_all(path, SHEET_FILE_BYTES_MAX);
         View view{bytes};
         return !bytes.empty() && format.fits(view, max_side) && !view.short_read;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "content/ogg.h"
-#include "content/sound_file.h"
 #include "content/sound_cues.h"
+#include "content/sound_file.h"
 #include "persist/options.h"
 #include "platform/folders.h"
 #include "platform/gamedata.h"
@@ -24,7 +24,10 @@ constexpr int MUSIC_CENTRE = 128, MUSIC_OWN_PITCH = 1000;
 constexpr int WAV_TEXT_COLOUR = 15;
 
 template <int I>
-SAMPLE*& voice(SoundBank& b) { return b.combo_voice[I]; }
+SAMPLE*& voice(SoundBank& b)
+{
+    return b.combo_voice[I];
+}
 
 #define BANK_FIELD(field) [](SoundBank& b) -> SAMPLE*& { return b.field; }
 
@@ -68,7 +71,8 @@ const BankEntry BANK[SOUND_BANK_SLOTS] = {
 // The loading bar exists only once start-up has a screen.
 void progress()
 {
-    if (screen && sound_bank_progress) sound_bank_progress();
+    if (screen && sound_bank_progress)
+        sound_bank_progress();
 }
 
 void datafile_progress(DATAFILE*) { progress(); }
@@ -78,12 +82,15 @@ void load_from_wav_files()
 {
     write_log("Loading custom sounds");
     progress();
-    if (screen) set_palette(desktop_palette);
+    if (screen)
+        set_palette(desktop_palette);
     for (int row = 8; row <= 8 * SOUND_BANK_SLOTS; row += 8) {
         for (const BankEntry& e : BANK)
-            if (e.row == row) load_bank_wav(&e.slot(sound_bank), e.wav, screen, row);
+            if (e.row == row)
+                load_bank_wav(&e.slot(sound_bank), e.wav, screen, row);
     }
-    if (screen) set_palette(black_palette);
+    if (screen)
+        set_palette(black_palette);
 }
 
 void alert_missing(const char* path)
@@ -98,10 +105,10 @@ void alert_missing(const char* path)
 int object_count_reaches(const DATAFILE* dat, int position)
 {
     for (int i = 0; i <= position; ++i)
-        if (dat[i].type == DAT_END) return 0;
+        if (dat[i].type == DAT_END)
+            return 0;
     return 1;
 }
-
 
 // One sound taken from a datafile object, with what went wrong; no logging, so that it may run on
 // the decoding thread.
@@ -112,7 +119,8 @@ struct Taken {
 
 Taken take_object(DATAFILE* dat, int position)
 {
-    if (!object_count_reaches(dat, position)) return {nullptr, nullptr};
+    if (!object_count_reaches(dat, position))
+        return {nullptr, nullptr};
     DATAFILE& obj = dat[position];
     if (obj.type == DAT_SAMPLE && obj.dat) {
         // Taken over: the datafile forgets it, so unloading the datafile leaves it alone.
@@ -122,7 +130,8 @@ Taken take_object(DATAFILE* dat, int position)
     }
     // Only raw data is a byte buffer of `size` bytes; pictures, palettes or MIDI are not Ogg files.
     OggDecoder* d = obj.type == DAT_DATA ? ogg_open_memory(obj.dat, obj.size) : nullptr;
-    if (!d) return {nullptr, "   *** sound %d: failed to create ogg from buffer"};
+    if (!d)
+        return {nullptr, "   *** sound %d: failed to create ogg from buffer"};
     SAMPLE* s = ogg_decode_sample(d);
     ogg_close(d);
     return {s, s ? nullptr : "   *** sound %d: failed to create sample from ogg"};
@@ -130,7 +139,8 @@ Taken take_object(DATAFILE* dat, int position)
 
 SAMPLE* logged(Taken t, int position)
 {
-    if (t.failure) write_log(t.failure, position);
+    if (t.failure)
+        write_log(t.failure, position);
     return t.sample;
 }
 
@@ -159,13 +169,15 @@ void load_from_datafile(DATAFILE* dat)
     pthread_t thread;
     const bool threaded = pthread_create(&thread, nullptr, decode_longest, &worker) == 0;
     for (int i = 0; i < SOUND_BANK_SLOTS; ++i)
-        if (i != LONGEST_SLOT || !threaded) taken[i] = take_object(dat, BANK[i].position);
+        if (i != LONGEST_SLOT || !threaded)
+            taken[i] = take_object(dat, BANK[i].position);
     if (threaded) {
         pthread_join(thread, nullptr);
         taken[LONGEST_SLOT] = worker.result;
     }
     // Filled and logged in the table's order, whichever thread decoded a sound.
-    for (int i = 0; i < SOUND_BANK_SLOTS; ++i) BANK[i].slot(sound_bank) = logged(taken[i], BANK[i].position);
+    for (int i = 0; i < SOUND_BANK_SLOTS; ++i)
+        BANK[i].slot(sound_bank) = logged(taken[i], BANK[i].position);
     write_log("Releasing ogg datafile.");
     unload_datafile(dat);
 }
@@ -196,7 +208,8 @@ void sound_bank_free()
 {
     for (const BankEntry& e : BANK) {
         SAMPLE*& s = e.slot(sound_bank);
-        if (s) destroy_sample(s);
+        if (s)
+            destroy_sample(s);
         s = nullptr;
     }
 }
@@ -207,25 +220,30 @@ void play_menu_choose() { sound_cues_play(CUE_MENU_CHOOSE); }
 
 void load_bank_wav(SAMPLE** slot, const char* path, BITMAP* surface, int row)
 {
-    if (surface) textprintf_ex(surface, font, 0, row, WAV_TEXT_COLOUR, -1, "loading: %s", path);
+    if (surface)
+        textprintf_ex(surface, font, 0, row, WAV_TEXT_COLOUR, -1, "loading: %s", path);
     std::string file = folders_data_path(path);
     *slot = sound_file_fits(file.c_str()) ? load_wav(file.c_str()) : nullptr;
-    if (!*slot) alert_missing(path);
+    if (!*slot)
+        alert_missing(path);
 }
 
 SAMPLE* load_bank_ogg(DATAFILE* dat, int position) { return logged(take_object(dat, position), position); }
 
 void sound_bank_play_music(SAMPLE* music)
 {
-    if (music) play_sample(music, options.music_volume, MUSIC_CENTRE, MUSIC_OWN_PITCH, TRUE);
+    if (music)
+        play_sample(music, options.music_volume, MUSIC_CENTRE, MUSIC_OWN_PITCH, TRUE);
 }
 
 void sound_bank_adjust_music(SAMPLE* music, int volume)
 {
-    if (music) adjust_sample(music, volume, MUSIC_CENTRE, MUSIC_OWN_PITCH, TRUE);
+    if (music)
+        adjust_sample(music, volume, MUSIC_CENTRE, MUSIC_OWN_PITCH, TRUE);
 }
 
 void sound_bank_stop_music(SAMPLE* music)
 {
-    if (music) stop_sample(music);
+    if (music)
+        stop_sample(music);
 }

@@ -23,7 +23,7 @@ struct SoundBank {
     SAMPLE* menu_choose;
 };
 
-extern SoundBank sound_bank; // filled by sound_bank_load at start-up, emptied by sound_bank_free at shutdown
+extern SoundBank sound_bank;          // filled by sound_bank_load at start-up, emptied by sound_bank_free at shutdown
 extern void (*sound_bank_progress)(); // steps the loading bar while the bank loads, when start-up gives one
 
 // Fills every slot it can from data/sfx13.dat, or from the WAV files under sfx/ when that cannot

@@ -27,6 +27,7 @@ struct BankCue {
     Cue cue;
     SAMPLE* SoundBank::*sample;
 };
+// clang-format off
 const BankCue BANK_CUES[] = {
     {CUE_STEP, &SoundBank::step},           {CUE_GAME_OVER, &SoundBank::game_over},
     {CUE_SPLAT, &SoundBank::splat},         {CUE_AIGHT, &SoundBank::aight},
@@ -34,28 +35,34 @@ const BankCue BANK_CUES[] = {
     {CUE_TRY_AGAIN, &SoundBank::try_again}, {CUE_CHEER, &SoundBank::cheer},
     {CUE_MENU_CHANGE, &SoundBank::menu_change}, {CUE_MENU_CHOOSE, &SoundBank::menu_choose},
 };
+// clang-format on
 
 int cue_audible(void*, Cue cue) { return sound_cues_sample(cue) && options.sound_volume != 0; }
 
 void cue_sample_play(void*, Cue cue, int frequency, int pan)
 {
-    if (SAMPLE* s = sound_cues_sample(cue)) sound_cues_player.play(s, options.sound_volume, pan, frequency, 0);
+    if (SAMPLE* s = sound_cues_sample(cue))
+        sound_cues_player.play(s, options.sound_volume, pan, frequency, 0);
 }
 
 void cue_sample_stop(void*, Cue cue)
 {
-    if (SAMPLE* s = sound_cues_sample(cue)) sound_cues_player.stop(s);
+    if (SAMPLE* s = sound_cues_sample(cue))
+        sound_cues_player.stop(s);
 }
 
 } // namespace
 
 SAMPLE* sound_cues_sample(Cue cue)
 {
-    if (cue >= CUE_COMBO_VOICE_0 && cue <= CUE_COMBO_VOICE_9) return sound_bank.combo_voice[cue - CUE_COMBO_VOICE_0];
+    if (cue >= CUE_COMBO_VOICE_0 && cue <= CUE_COMBO_VOICE_9)
+        return sound_bank.combo_voice[cue - CUE_COMBO_VOICE_0];
     for (const CharacterCue& c : CHARACTER_CUES)
-        if (c.cue == cue) return character.*c.sample;
+        if (c.cue == cue)
+            return character.*c.sample;
     for (const BankCue& b : BANK_CUES)
-        if (b.cue == cue) return sound_bank.*b.sample;
+        if (b.cue == cue)
+            return sound_bank.*b.sample;
     return nullptr;
 }
 

@@ -23,14 +23,16 @@ constexpr int MIDI_TRACKS_MAX = 32;      // Allegro's track table
 uint32_t le(const Bytes& b, size_t at, int bytes)
 {
     uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | b[at + i];
     return v;
 }
 
 uint32_t be(const Bytes& b, size_t at, int bytes)
 {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + i];
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | b[at + i];
     return v;
 }
 
@@ -53,7 +55,8 @@ bool chunks_fit(const Bytes& b, size_t at, Chunks layout, Visit visit)
     while (at + CHUNK_HEADER <= b.size()) {
         uint32_t len = layout == Chunks::RIFF ? le(b, at + 4, 4) : be(b, at + 4, 4);
         size_t body = at + CHUNK_HEADER;
-        if (len > b.size() - body || !visit(at, body, len)) return false;
+        if (len > b.size() - body || !visit(at, body, len))
+            return false;
         at = body + len + (layout == Chunks::RIFF ? len % 2 : 0);
     }
     return true;
@@ -66,7 +69,8 @@ struct WavFormat {
 
 bool fmt_fits(const Bytes& b, size_t at, uint32_t len, WavFormat& f)
 {
-    if (len < FMT_BYTES || le(b, at, 2) != 1) return false;
+    if (len < FMT_BYTES || le(b, at, 2) != 1)
+        return false;
     f = {true, le(b, at + 2, 2), le(b, at + 14, 2)};
     return (f.channels == 1 || f.channels == 2) && (f.bits == 8 || f.bits == 16);
 }
@@ -85,16 +89,19 @@ bool data_fits(const WavFormat& f, uint32_t len)
 // data, chunks only have to be there.
 bool wav_fits(const Bytes& b)
 {
-    if (!tag(b, 0, "RIFF") || !tag(b, 8, "WAVE")) return false;
+    if (!tag(b, 0, "RIFF") || !tag(b, 8, "WAVE"))
+        return false;
     WavFormat f;
     bool data = false;
     bool fits = chunks_fit(b, RIFF_HEADER, Chunks::RIFF, [&](size_t at, size_t body, uint32_t len) {
         if (tag(b, at, "data")) {
-            if (data) return false;
+            if (data)
+                return false;
             data = true;
             return data_fits(f, len);
         }
-        if (data) return true;
+        if (data)
+            return true;
         return len % 2 == 0 && (!tag(b, at, "fmt ") || fmt_fits(b, body, len, f));
     });
     return fits && data;
@@ -105,7 +112,8 @@ bool voc_blocks_fit(const Bytes& b)
 {
     for (size_t at = VOC_FIRST_BLOCK; at + VOC_BLOCK_HEADER <= b.size() && b[at] != 0;) {
         uint32_t len = le(b, at + 1, 3);
-        if (len > b.size() - at - VOC_BLOCK_HEADER) return false;
+        if (len > b.size() - at - VOC_BLOCK_HEADER)
+            return false;
         at += VOC_BLOCK_HEADER + len;
     }
     return true;
@@ -124,11 +132,14 @@ bool voc_sound_fits(const Bytes& b)
 {
     uint32_t type = b[VOC_FIRST_BLOCK], len = le(b, VOC_FIRST_BLOCK + 1, 3);
     size_t body = VOC_FIRST_BLOCK + VOC_BLOCK_HEADER;
-    if (type == 1) return len > 2 && b[body + 1] == 0;
-    if (type != 9 || len <= VOC_TYPE_9_HEAD) return false;
+    if (type == 1)
+        return len > 2 && b[body + 1] == 0;
+    if (type != 9 || len <= VOC_TYPE_9_HEAD)
+        return false;
     uint32_t bits = b[body + 4], channels = b[body + 5], codec = le(b, body + 6, 2);
     for (const VocPcm& p : VOC_PCM)
-        if (p.bits == bits && p.codec == codec) return channels == 1 && (len - VOC_TYPE_9_HEAD) % (bits / 8) == 0;
+        if (p.bits == bits && p.codec == codec)
+            return channels == 1 && (len - VOC_TYPE_9_HEAD) % (bits / 8) == 0;
     return false;
 }
 
@@ -136,22 +147,22 @@ bool voc_sound_fits(const Bytes& b)
 // two versions and reads the first block right after a header of the usual size.
 bool voc_fits(const Bytes& b)
 {
-    if (!tag(b, 0, "Creative Voice File\x1A") || b.size() < VOC_FIRST_BLOCK + VOC_BLOCK_HEADER) return false;
+    if (!tag(b, 0, "Creative Voice File\x1A") || b.size() < VOC_FIRST_BLOCK + VOC_BLOCK_HEADER)
+        return false;
     uint32_t size = le(b, 0x14, 2), version = le(b, 0x16, 2), check = le(b, 0x18, 2);
-    if (size != VOC_FIRST_BLOCK || (version != 0x010A && version != 0x0114)) return false;
+    if (size != VOC_FIRST_BLOCK || (version != 0x010A && version != 0x0114))
+        return false;
     return check == ((~version + 0x1234) & 0xFFFF) && voc_blocks_fit(b) && voc_sound_fits(b);
 }
 
-bool has_extension(const char* path, const char* ext)
-{
-    return ustricmp(get_extension(path), ext) == 0;
-}
+bool has_extension(const char* path, const char* ext) { return ustricmp(get_extension(path), ext) == 0; }
 
 } // namespace
 
 int sound_file_fits(const char* path)
 {
-    if (!has_extension(path, "wav") && !has_extension(path, "voc")) return 0;
+    if (!has_extension(path, "wav") && !has_extension(path, "voc"))
+        return 0;
     Bytes b = file_read_all(path, SOUND_FILE_BYTES_MAX);
     return has_extension(path, "wav") ? wav_fits(b) : voc_fits(b);
 }
@@ -160,13 +171,16 @@ int sound_file_midi_fits(const char* path)
 {
     Bytes b = file_read_all(path, SOUND_FILE_BYTES_MAX);
     // Allegro reads six header bytes whatever the header's length says.
-    if (!tag(b, 0, "MThd") || b.size() < MIDI_HEADER || be(b, 4, 4) != 6) return 0;
+    if (!tag(b, 0, "MThd") || b.size() < MIDI_HEADER || be(b, 4, 4) != 6)
+        return 0;
     uint32_t type = be(b, 8, 2), tracks = be(b, 10, 2);
-    if (type > 1 || tracks < 1 || tracks > MIDI_TRACKS_MAX) return 0;
+    if (type > 1 || tracks < 1 || tracks > MIDI_TRACKS_MAX)
+        return 0;
     // Allegro reads the counted tracks back to back; chunks after them are skipped.
     uint32_t seen = 0;
     bool fits = chunks_fit(b, MIDI_HEADER, Chunks::MIDI, [&](size_t at, size_t, uint32_t) {
-        if (seen == tracks) return true;
+        if (seen == tracks)
+            return true;
         ++seen;
         return tag(b, at, "MTrk");
     });

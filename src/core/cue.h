@@ -32,9 +32,10 @@ enum Cue : int {
 // games, checks and renders. Each hook gets `context` back.
 struct CueHooks {
     void* context;
-    int (*audible)(void* context, Cue cue);                      // nonzero when the cue has a sample and the sound volume is not 0
-    void (*play)(void* context, Cue cue, int frequency, int pan); // plays once at the sound volume; frequency 1000 = own pitch
-    void (*stop)(void* context, Cue cue);                        // stops the cue's sample wherever it plays
+    int (*audible)(void* context, Cue cue); // nonzero when the cue has a sample and the sound volume is not 0
+    void (*play)(void* context, Cue cue, int frequency,
+                 int pan);                // plays once at the sound volume; frequency 1000 = own pitch
+    void (*stop)(void* context, Cue cue); // stops the cue's sample wherever it plays
 };
 
 constexpr int CUE_OWN_PITCH = 1000;

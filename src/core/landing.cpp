@@ -17,14 +17,17 @@ struct Support {
 };
 
 // Finds the platform in the band of cy, else in the band of py; false when neither has one.
-bool find_surface(const TowerLayout& tower, int cy, int py, int& s, int& l, int& r) {
+bool find_surface(const TowerLayout& tower, int cy, int py, int& s, int& l, int& r)
+{
     s = LANDING_NO_SURFACE;
     tower_platform_at(tower, cy, s, l, r);
-    if (s == LANDING_NO_SURFACE) tower_platform_at(tower, py, s, l, r);
+    if (s == LANDING_NO_SURFACE)
+        tower_platform_at(tower, py, s, l, r);
     return s != LANDING_NO_SURFACE;
 }
 
-Support test_feet(LandingDebug& d, int cx, int cy, int px, int py, int s, int l, int r) {
+Support test_feet(LandingDebug& d, int cx, int cy, int px, int py, int s, int l, int r)
+{
     d.has_platform = 1;
     d.surface_from = {l, s};
     d.surface_to = {r, s};
@@ -39,26 +42,32 @@ Support test_feet(LandingDebug& d, int cx, int cy, int px, int py, int s, int l,
 }
 
 // Lost support: a standing or falling character goes on falling without having jumped.
-void drop(Player& p) {
-    if (p.jump_state == 2 || p.jump_state == 0) p.jump_state = 3;
+void drop(Player& p)
+{
+    if (p.jump_state == 2 || p.jump_state == 0)
+        p.jump_state = 3;
 }
 
 } // namespace
 
-bool segments_cross(ScreenPoint a1, ScreenPoint a2, ScreenPoint b1, ScreenPoint b2, ScreenPoint& at) {
+bool segments_cross(ScreenPoint a1, ScreenPoint a2, ScreenPoint b1, ScreenPoint b2, ScreenPoint& at)
+{
     long long c = a2.x - a1.x, d = a2.y - a1.y;
     long long ex = b2.x - b1.x, ey = b2.y - b1.y;
     long long den = c * ey - d * ex;
-    if (den == 0) return false;
+    if (den == 0)
+        return false;
     double t = static_cast<double>(ex * (a1.y - b1.y) - ey * (a1.x - b1.x)) / den;
     double u = static_cast<double>(c * (a1.y - b1.y) - d * (a1.x - b1.x)) / den;
-    if (t < 0 || t > 1 || u < 0 || u > 1) return false;
+    if (t < 0 || t > 1 || u < 0 || u > 1)
+        return false;
     at.x = a1.x + static_cast<int>(std::trunc(t * c + 0.5));
     at.y = a1.y + static_cast<int>(std::trunc(t * d + 0.5));
     return true;
 }
 
-void land_check(Game& game, int prev_x, int prev_y) {
+void land_check(Game& game, int prev_x, int prev_y)
+{
     Player& p = game.player;
     int cx = static_cast<int>(p.x);
     int cy = static_cast<int>(p.y);
@@ -69,10 +78,13 @@ void land_check(Game& game, int prev_x, int prev_y) {
         return;
     }
     Support sup = test_feet(game.landing_debug, cx, cy, prev_x, prev_y, s, l, r);
-    if (!sup.left && !sup.right) drop(p);
+    if (!sup.left && !sup.right)
+        drop(p);
     p.edge = (sup.left == sup.right) ? 0 : (sup.left ? 1 : 2);
-    if (!sup.left && !sup.right) return;
-    if (p.jump_state != 2 && p.jump_state != 3) return;
+    if (!sup.left && !sup.right)
+        return;
+    if (p.jump_state != 2 && p.jump_state != 3)
+        return;
     cue_play(game, CUE_STEP, true, true);
     p.jump_state = 0;
     p.vy = 0.0;

@@ -11,9 +11,9 @@ struct ScreenPoint {
 
 // What the last landing check looked at, for the fun-mode debug drawing (surface red, feet yellow).
 struct LandingDebug {
-    int has_platform;             // 0 when no platform was near: nothing else is meaningful
-    ScreenPoint surface_from;     // (L, S)
-    ScreenPoint surface_to;       // (R, S)
+    int has_platform;                 // 0 when no platform was near: nothing else is meaningful
+    ScreenPoint surface_from;         // (L, S)
+    ScreenPoint surface_to;           // (R, S)
     ScreenPoint left_from, left_to;   // left foot now, and where it was at the start of the tick
     ScreenPoint right_from, right_to; // right foot likewise
 };

@@ -22,7 +22,7 @@ struct ParticlePool {
     int32_t live_top;
 };
 
-constexpr int PARTICLE_LIFE = 255;       // ticks a spark lives
+constexpr int PARTICLE_LIFE = 255;          // ticks a spark lives
 constexpr int32_t PARTICLE_GRAVITY = 19661; // 0.3 pixels per tick per tick, 16.16
 
 // Frees every slot.

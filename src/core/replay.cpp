@@ -8,13 +8,15 @@
 
 namespace {
 
-void close_recording(ReplayStep* steps, int32_t cursor) {
+void close_recording(ReplayStep* steps, int32_t cursor)
+{
     steps[cursor + 1] = {INPUT_REPLAY_END, 0};
     steps[cursor + 2] = {0, 0};
 }
 
 // Tick k's state goes to run position k - 2: the first tick is not recorded, the second opens step 0.
-void record(ReplayRun& run, const Player& p, InputBits polled) {
+void record(ReplayRun& run, const Player& p, InputBits polled)
+{
     Replay& r = *run.record;
     int32_t& cursor = run.cursor;
     ReplayStep* steps = r.steps;
@@ -40,7 +42,8 @@ void record(ReplayRun& run, const Player& p, InputBits polled) {
     }
 }
 
-void play_back(ReplayRun& run, InputBits& bits) {
+void play_back(ReplayRun& run, InputBits& bits)
+{
     Replay* r = run.record;
     int32_t& cursor = run.cursor;
     if (cursor == 0) {
@@ -64,10 +67,13 @@ void play_back(ReplayRun& run, InputBits& bits) {
 
 } // namespace
 
-Replay* replay_create(int32_t capacity) {
-    if (capacity < 0 || capacity > REPLAY_MAX_STEPS) return nullptr;
+Replay* replay_create(int32_t capacity)
+{
+    if (capacity < 0 || capacity > REPLAY_MAX_STEPS)
+        return nullptr;
     Replay* r = new (std::nothrow) Replay{};
-    if (r == nullptr) return nullptr;
+    if (r == nullptr)
+        return nullptr;
     r->steps = new (std::nothrow) ReplayStep[capacity + REPLAY_STEP_SPARE]();
     if (r->steps == nullptr) {
         delete r;
@@ -80,17 +86,21 @@ Replay* replay_create(int32_t capacity) {
     return r;
 }
 
-void replay_free(Replay* replay) {
-    if (replay == nullptr) return;
+void replay_free(Replay* replay)
+{
+    if (replay == nullptr)
+        return;
     delete[] replay->steps;
     delete replay;
 }
 
-int replay_input_tick(ReplayRun& run, InputBits& bits, const Player& p, InputBits polled) {
+int replay_input_tick(ReplayRun& run, InputBits& bits, const Player& p, InputBits polled)
+{
     run.tick += 1;
     if (run.recording) {
         bits = polled;
-        if (run.tick > 1 && run.record != nullptr) record(run, p, polled);
+        if (run.tick > 1 && run.record != nullptr)
+            record(run, p, polled);
     } else {
         play_back(run, bits);
     }

@@ -2,13 +2,13 @@
 // The replay record: seed, ReJump and the run-length encoded input of one game; recording and playback.
 #include <cstdint>
 
-#include "core/player.h"
 #include "core/input.h"
+#include "core/player.h"
 
-constexpr int32_t REPLAY_CAPACITY = 64000;        // runs a recording can hold
-constexpr int32_t REPLAY_STEP_SPARE = 4;          // steps allocated beyond the capacity
+constexpr int32_t REPLAY_CAPACITY = 64000;                                // runs a recording can hold
+constexpr int32_t REPLAY_STEP_SPARE = 4;                                  // steps allocated beyond the capacity
 constexpr int32_t REPLAY_MAX_STEPS = REPLAY_CAPACITY + REPLAY_STEP_SPARE; // largest record replay_create makes
-constexpr InputBits INPUT_RECORDED_MASK = 0x93;   // LEFT, RIGHT, JUMP and the end marker
+constexpr InputBits INPUT_RECORDED_MASK = 0x93;                           // LEFT, RIGHT, JUMP and the end marker
 
 struct ReplayStep {
     uint8_t state;  // masked InputBits, or INPUT_REPLAY_END; playback masks what a file holds here
@@ -16,17 +16,17 @@ struct ReplayStep {
 };
 
 struct Replay {
-    char magic[6];       // "KRP130", no terminator
-    int32_t step_count;  // capacity after creation; saved steps after a save or load
+    char magic[6];      // "KRP130", no terminator
+    int32_t step_count; // capacity after creation; saved steps after a save or load
     char player_name[32];
     char date[32];
     uint32_t checksum;
     int32_t score;
     int32_t floor;
     int32_t combo;
-    int32_t rejump;      // ReJump in effect during the game
-    int32_t seed;        // the tower's random source was seeded with it
-    ReplayStep* steps;   // step_count + REPLAY_STEP_SPARE entries at creation
+    int32_t rejump;    // ReJump in effect during the game
+    int32_t seed;      // the tower's random source was seeded with it
+    ReplayStep* steps; // step_count + REPLAY_STEP_SPARE entries at creation
 };
 
 // A game's recording or playback of its record.

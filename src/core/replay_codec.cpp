@@ -8,8 +8,7 @@
 
 namespace {
 
-const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Checksum constants: fixed for good, or older replays stop loading.
 constexpr uint32_t SUM_SCORE = 7919;

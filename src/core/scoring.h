@@ -11,16 +11,16 @@ struct PraiseWord {
     int level;
     int lowest_floors; // smallest combo of this level
     const char* word;
-    int object;        // GameData object of the word's picture, 58 + level
-    int voice;         // index into the bank's combo voices
-    int particles;     // firework sparks with Eye Candy Lots
+    int object;    // GameData object of the word's picture, 58 + level
+    int voice;     // index into the bank's combo voices
+    int particles; // firework sparks with Eye Candy Lots
 };
 
 constexpr int PRAISE_LEVELS = 10;
 extern const PraiseWord PRAISE_WORDS[PRAISE_LEVELS];
 
-constexpr int COMBO_TICKS = 100;      // time from one multi-floor landing to the next
-constexpr int PRAISE_TICKS = 80;      // how long a praise word shows
+constexpr int COMBO_TICKS = 100;         // time from one multi-floor landing to the next
+constexpr int PRAISE_TICKS = 80;         // how long a praise word shows
 constexpr int PRAISE_ZOOM_GROW = 3277;   // 16.16 per tick while growing
 constexpr int PRAISE_ZOOM_SHRINK = 6554; // 16.16 per tick while shrinking
 

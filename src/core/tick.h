@@ -14,7 +14,7 @@ constexpr int32_t HURRY_TICKS[HURRY_COUNT] = {1500, 3000, 4500, 6000, 7500};
 constexpr int32_t MILESTONE_FIRST = 50;
 constexpr int PLAYER_DEATH_Y = 540; // feet below this: fallen off
 constexpr int PLAYER_GAME_OVER_Y = 900;
-constexpr int SCROLL_START = 100;   // the tower moves by itself once the view climbed past this
+constexpr int SCROLL_START = 100; // the tower moves by itself once the view climbed past this
 
 // Praise keys of fun mode held this tick: bit i for the top-row key i + 1 (bit 9 for the key 0).
 using PraiseKeys = uint16_t;

@@ -22,7 +22,6 @@ struct TowerLayout {
     int32_t scroll;         // pixels the view has climbed since the game started
 };
 
-
 // Every slot empty with number 0, scroll 0.
 void tower_clear(TowerLayout& tower);
 // Drops slot 0, shifts the rest down and generates a new top row; draws 0, 1 or 2 values from `random`.

@@ -38,7 +38,8 @@ void wait_until_released()
 {
     for (;;) {
         controls_poll(&player_controls, 0);
-        if (!input_any(&player_controls) || window_close_requested()) return;
+        if (!input_any(&player_controls) || window_close_requested())
+            return;
         tick_clock.tick_requests = 0;
         wait_for_tick();
     }
@@ -52,10 +53,7 @@ bool instructions_done()
 
 } // namespace
 
-double credits_music_level(int v, int ticks)
-{
-    return v - ticks * (v / static_cast<double>(CREDITS_TICKS));
-}
+double credits_music_level(int v, int ticks) { return v - ticks * (v / static_cast<double>(CREDITS_TICKS)); }
 
 void show_credits()
 {
@@ -65,7 +63,8 @@ void show_credits()
     tick_clock.tick_requests = 0;
     for (int ticks = 0;; ++ticks) {
         const int elapsed = tick_clock.tick_requests;
-        if (key[KEY_ESC] || elapsed >= CREDITS_TICKS || window_close_requested()) break;
+        if (key[KEY_ESC] || elapsed >= CREDITS_TICKS || window_close_requested())
+            break;
         main_screen_music_volume(std::max(0, static_cast<int>(credits_music_level(v, ticks))));
         wait_for_tick(elapsed);
     }
@@ -81,7 +80,8 @@ void show_instructions()
     for (;;) {
         tick_clock.tick_requests = 0;
         cycle_palette(CYCLE_FIRST, CYCLE_LAST);
-        if (instructions_done()) break;
+        if (instructions_done())
+            break;
         wait_for_tick();
     }
     fade_out(8);
@@ -101,7 +101,8 @@ void scroller_advance(Scroller* s, int step) { s->pos += step; }
 
 int scroller_draw(Scroller* s, BITMAP* bmp, int x, int y)
 {
-    if (s->pos < -s->text_length || s->pos > s->width) return 0;
+    if (s->pos < -s->text_length || s->pos > s->width)
+        return 0;
     set_clip_rect(bmp, x, y, x + s->width, y + s->height);
     textout_ex(bmp, s->text_font, s->text, x + s->pos, y, -1, -1);
     set_clip_rect(bmp, 0, 0, bmp->w - 1, bmp->h - 1);

@@ -5,9 +5,9 @@
 
 // A line of text running through an area of a bitmap.
 struct Scroller {
-    const char* text;    // not copied: must outlive the scroller
+    const char* text; // not copied: must outlive the scroller
     FONT* text_font;
-    int32_t width;       // area in pixels
+    int32_t width; // area in pixels
     int32_t height;
     int32_t pos;         // x of the text's left end from the area's left edge
     int32_t text_length; // pixels of text in text_font

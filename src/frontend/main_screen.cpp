@@ -14,9 +14,9 @@
 #include "frontend/panels.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
-#include "render/screenshot.h"
 #include "platform/gamedata.h"
 #include "platform/window.h"
+#include "render/screenshot.h"
 
 MainScreenState main_screen;
 
@@ -46,10 +46,12 @@ void draw_still_parts(BITMAP* bmp)
 // The rocking logo never reaches below y 150: drawn after the heading and panel, it changes nothing.
 bool copy_still_layer()
 {
-    if (fun_mode_level != 0) return false;
+    if (fun_mode_level != 0)
+        return false;
     if (!still_layer) {
         still_layer = create_bitmap(640, 480);
-        if (!still_layer) return false;
+        if (!still_layer)
+            return false;
         blit(gd_bitmap(gd::BACKGROUND), still_layer, 0, 0, 0, 0, 640, 480);
         draw_still_parts(still_layer);
     }
@@ -64,7 +66,8 @@ void draw_background()
         blit(bg, back_buffer, 0, 0, 0, 0, 640, 480);
         return;
     }
-    if (fun_mode_level == 2) main_screen.fun_angle += 1;
+    if (fun_mode_level == 2)
+        main_screen.fun_angle += 1;
     int x, y;
     main_screen_fun_window(main_screen.fun_angle, &x, &y);
     stretch_blit(bg, back_buffer, x, y, 320, 240, 0, 0, 640, 480);
@@ -105,7 +108,8 @@ void draw_band()
     hline(back_buffer, 0, 449, 639, 150);
     rectfill(back_buffer, 0, 450, 639, 479, 100);
     scroller_advance(&welcome_ticker, TICKER_STEP);
-    if (scroller_draw(&welcome_ticker, back_buffer, 0, 450) == 0) scroller_reset(&welcome_ticker);
+    if (scroller_draw(&welcome_ticker, back_buffer, 0, 450) == 0)
+        scroller_reset(&welcome_ticker);
     solid_mode();
 }
 
@@ -120,8 +124,10 @@ void draw_version()
 void draw_picture()
 {
     main_screen.frame += 1;
-    if (random_next(main_screen.random) % LOGO_CHANCE == 1) main_screen.logo_variant = (main_screen.logo_variant + 1) % LOGO_VARIANTS;
-    if (key[KEY_F1]) save_screenshot(back_buffer); // waits until F1 is up
+    if (random_next(main_screen.random) % LOGO_CHANCE == 1)
+        main_screen.logo_variant = (main_screen.logo_variant + 1) % LOGO_VARIANTS;
+    if (key[KEY_F1])
+        save_screenshot(back_buffer); // waits until F1 is up
     if (!copy_still_layer()) {
         draw_background();
         draw_still_parts(back_buffer);
@@ -137,8 +143,10 @@ void draw_picture()
 void follow_fullscreen_option()
 {
     const bool want_window = options.fullscreen == 0;
-    if (want_window == (windowed == 1)) return;
-    if (window_switch_mode(&options.fullscreen, set_gfx_mode)) return;
+    if (want_window == (windowed == 1))
+        return;
+    if (window_switch_mode(&options.fullscreen, set_gfx_mode))
+        return;
     blit(back_buffer, screen, 0, 0, 0, 0, 640, 480);
     message_panel(want_window ? "The window could not be opened." : "Full screen is not available.", nullptr, 0);
 }
@@ -147,10 +155,13 @@ void follow_fullscreen_option()
 void follow_music(int32_t old_volume)
 {
     SAMPLE* music = sound_bank.menu_music;
-    if (!music) return;
+    if (!music)
+        return;
     if (options.music_volume != old_volume) {
-        if (options.music_volume == 0) stop_sample(music);
-        else if (old_volume == 0) main_screen_start_music();
+        if (options.music_volume == 0)
+            stop_sample(music);
+        else if (old_volume == 0)
+            main_screen_start_music();
     }
     main_screen_music_volume(options.music_volume);
 }
@@ -158,7 +169,8 @@ void follow_music(int32_t old_volume)
 void take_character()
 {
     const int i = menu_character.value;
-    if (i < 0 || i >= catalogue.count || !catalogue.entries[i].valid) return;
+    if (i < 0 || i >= catalogue.count || !catalogue.entries[i].valid)
+        return;
     const CharacterEntry& entry = catalogue.entries[i];
     for (int c = 0; c < PAL_SIZE; ++c) {
         menu_character.palette[c].r = entry.palette[c].r;
@@ -167,7 +179,8 @@ void take_character()
     }
     catalogue.selected = i;
     menu_character.picture = entry.preview;
-    std::snprintf(options.character, sizeof options.character, "%.63s", entry.name); // names over 63 never enter the catalogue
+    // Names over 63 characters never enter the catalogue.
+    std::snprintf(options.character, sizeof options.character, "%.63s", entry.name);
 }
 
 } // namespace
@@ -209,13 +222,15 @@ void main_screen_redraw()
 
 void main_screen_free()
 {
-    if (still_layer) destroy_bitmap(still_layer);
+    if (still_layer)
+        destroy_bitmap(still_layer);
     still_layer = nullptr;
 }
 
 void main_screen_start_music()
 {
-    if (options.music_volume != 0) sound_bank_play_music(sound_bank.menu_music);
+    if (options.music_volume != 0)
+        sound_bank_play_music(sound_bank.menu_music);
 }
 
 void main_screen_stop_music() { sound_bank_stop_music(sound_bank.menu_music); }
@@ -225,7 +240,8 @@ void main_screen_music_volume(int volume) { sound_bank_adjust_music(sound_bank.m
 void draw_highscore_table(const HighscoreTable* table, BITMAP* bmp, FONT* f, int x, int y)
 {
     const int row = text_height(f) - 5;
-    for (int i = 0; i < HIGHSCORE_PLACES; ++i) draw_highscore_entry(&table->entries[i], bmp, f, x, y + (i + 1) * row);
+    for (int i = 0; i < HIGHSCORE_PLACES; ++i)
+        draw_highscore_entry(&table->entries[i], bmp, f, x, y + (i + 1) * row);
 }
 
 void draw_highscore_entry(const HighscoreEntry* entry, BITMAP* bmp, FONT* f, int x, int y)

@@ -26,13 +26,13 @@ constexpr int MC_EXIT = 107;         // caller
 constexpr int MC_BACK = 108;         // caller: leaves the current menu
 constexpr int MC_SLIDER_UP = 109;
 constexpr int MC_SLIDER_DOWN = 110;
-constexpr int MC_DEC = 111;          // also 118 and 120: first field - 1, not below 0
+constexpr int MC_DEC = 111; // also 118 and 120: first field - 1, not below 0
 constexpr int MC_DEC_FLOOR = 118;
 constexpr int MC_DEC_CHARACTER = 120;
 constexpr int MC_CHOICE_NEXT = 112;
-constexpr int MC_TOGGLE = 113;       // 0 becomes -1, anything else 0
+constexpr int MC_TOGGLE = 113; // 0 becomes -1, anything else 0
 constexpr int MC_CAPTURE_KEY = 114;
-constexpr int MC_INC_FLOOR = 119;    // also 121: first field + 1, not above the second
+constexpr int MC_INC_FLOOR = 119; // also 121: first field + 1, not above the second
 constexpr int MC_INC_CHARACTER = 121;
 constexpr int MC_LOAD_REPLAY = 122;  // caller
 constexpr int MC_SAVE_REPLAY = 123;  // caller
@@ -49,7 +49,7 @@ struct MenuItem {
     int32_t left_code;
     int32_t right_code;
     uint32_t flags;
-    void* value;         // by the flags above; a submenu's first item for MC_SUBMENU; else null
+    void* value; // by the flags above; a submenu's first item for MC_SUBMENU; else null
 };
 
 struct MenuSlider {
@@ -75,13 +75,13 @@ struct MenuPreview {
 // The one context shared by every menu of the program.
 struct Menu {
     FONT* font;
-    int32_t line_height;      // text_height of font, set by every reset
-    Controls* menu_controls;  // the menus' own default keys (the run-wide menu_controls in the game)
-    BITMAP* cursor_sprite;    // drawn left of the item under the cursor
-    int32_t cursor;           // index of the item under the cursor: read when a menu starts, written by every step
-    DATAFILE* data;           // source of the MI_ICONS sprites
-    int32_t icon_base;        // datafile index of the first of the three MI_ICONS sprites
-    bool esc_down = false;    // ESC as the last step read it: the held check of that pass uses the same
+    int32_t line_height;     // text_height of font, set by every reset
+    Controls* menu_controls; // the menus' own default keys (the run-wide menu_controls in the game)
+    BITMAP* cursor_sprite;   // drawn left of the item under the cursor
+    int32_t cursor;          // index of the item under the cursor: read when a menu starts, written by every step
+    DATAFILE* data;          // source of the MI_ICONS sprites
+    int32_t icon_base;       // datafile index of the first of the three MI_ICONS sprites
+    bool esc_down = false;   // ESC as the last step read it: the held check of that pass uses the same
 };
 
 extern Menu menu_context; // set up by the main loop, shared by all menus for the run
@@ -98,9 +98,9 @@ extern MenuItem menu_after_game[];
 
 extern MenuSlider menu_sound_slider; // 0..250 in steps of 25, copied into options by the main screen
 extern MenuSlider menu_music_slider;
-extern MenuChoice menu_eye_candy;    // "Lots", "Some", "None"
-extern MenuPreview menu_character;   // catalogue index of the chosen character
-extern MenuRange menu_start_floor;   // start floor and the highest one unlocked
+extern MenuChoice menu_eye_candy;  // "Lots", "Some", "None"
+extern MenuPreview menu_character; // catalogue index of the chosen character
+extern MenuRange menu_start_floor; // start floor and the highest one unlocked
 
 // Gives the Eye Candy choice its three names and index 0.
 void menu_init_choices();

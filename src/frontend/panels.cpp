@@ -1,4 +1,5 @@
-// Small screen services: the modal message panel, darkening, presenting frames, palette cycling, the after-game backdrop.
+// Small screen services: the modal message panel, darkening, presenting frames, palette cycling, the after-game
+// backdrop.
 #include "frontend/panels.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int FRAME_W = 640;
 constexpr int FRAME_H = 480;
-constexpr int DARKEN_LEVEL = 80;      // light level of the darkening: well under half brightness
+constexpr int DARKEN_LEVEL = 80; // light level of the darkening: well under half brightness
 constexpr int PANEL_MIN_WIDTH = 200;
 constexpr int PANEL_Y = 140;
 constexpr int PANEL_H = 100;
@@ -48,9 +49,10 @@ void wait_until_released(int also_enter)
 {
     for (;;) {
         poll_both();
-        bool held = input_any(&player_controls) || input_any(&menu_controls) || key[KEY_ESC] ||
-                    (also_enter && key[KEY_ENTER]);
-        if (!held || window_close_requested()) break;
+        bool held =
+            input_any(&player_controls) || input_any(&menu_controls) || key[KEY_ESC] || (also_enter && key[KEY_ENTER]);
+        if (!held || window_close_requested())
+            break;
         next_tick();
     }
     clear_keybuf();
@@ -71,7 +73,8 @@ int panel_step(int* answer, int ask)
     poll_both();
     int done = 0;
     *answer = message_panel_step(*answer, &player_controls, &menu_controls, key[KEY_ESC], &done);
-    if (!done && ask) draw_choice(*answer);
+    if (!done && ask)
+        draw_choice(*answer);
     return done;
 }
 
@@ -83,16 +86,20 @@ void draw_panel(const char* line1, const char* line2)
     darken_bitmap(screen);
     stretch_sprite(screen, gd_bitmap(gd::PANEL_BACKGROUND), r.x, r.y, r.w, r.h);
     textout_centre_ex(screen, gd_font(gd::FONT_TITLE), "KRESTAL", 320, 130, -1, -1);
-    if (line1) textout_centre_ex(screen, small, line1, 320, 170, COLOUR_TEXT, -1);
-    if (line2) textout_centre_ex(screen, small, line2, 320, 190, COLOUR_TEXT, -1);
+    if (line1)
+        textout_centre_ex(screen, small, line1, 320, 170, COLOUR_TEXT, -1);
+    if (line2)
+        textout_centre_ex(screen, small, line2, 320, 190, COLOUR_TEXT, -1);
     release_screen();
 }
 
 void read_presentation_keys()
 {
-    if (!fun_mode) return;
+    if (!fun_mode)
+        return;
     for (int mode = 0; mode < static_cast<int>(std::size(PRESENTATION_KEYS)); ++mode) {
-        if (key[PRESENTATION_KEYS[mode]]) presentation_mode = mode;
+        if (key[PRESENTATION_KEYS[mode]])
+            presentation_mode = mode;
     }
 }
 
@@ -142,8 +149,10 @@ PanelRect message_panel_rect(FONT* f, const char* line1, const char* line2)
 
 int message_panel_step(int answer, const Controls* player, const Controls* menu, int esc, int* done)
 {
-    if (input_left(player) || input_left(menu)) answer = -1;
-    if (input_right(player) || input_right(menu)) answer = 0; // RIGHT wins when both are held
+    if (input_left(player) || input_left(menu))
+        answer = -1;
+    if (input_right(player) || input_right(menu))
+        answer = 0; // RIGHT wins when both are held
     if (esc) {
         *done = 1;
         return 0;
@@ -160,7 +169,8 @@ int message_panel(const char* line1, const char* line2, int ask)
     int answer = 0;
     for (;;) {
         tick_clock.tick_requests = 0;
-        if (panel_step(&answer, ask)) break;
+        if (panel_step(&answer, ask))
+            break;
         if (window_close_requested()) { // leaving the game answers "no"
             answer = 0;
             break;
@@ -206,15 +216,18 @@ void present_frame(BITMAP* buffer)
 
 void rotate_palette_range(RGB* pal, int first, int last)
 {
-    if (first < 0 || last > 255 || first >= last) return;
+    if (first < 0 || last > 255 || first >= last)
+        return;
     RGB wrapped = pal[last];
-    for (int i = last; i > first; --i) pal[i] = pal[i - 1];
+    for (int i = last; i > first; --i)
+        pal[i] = pal[i - 1];
     pal[first] = wrapped;
 }
 
 int cycle_palette_colours(RGB* pal, int first, int last)
 {
-    if (options.eye_candy != EYE_CANDY_LOTS) return 0;
+    if (options.eye_candy != EYE_CANDY_LOTS)
+        return 0;
     rotate_palette_range(pal, first, last);
     return 1;
 }
@@ -223,12 +236,15 @@ void cycle_palette(int first, int last)
 {
     PALETTE pal;
     get_palette_range(pal, first, last);
-    if (cycle_palette_colours(pal, first, last)) set_palette_range(pal, first, last, FALSE);
+    if (cycle_palette_colours(pal, first, last))
+        set_palette_range(pal, first, last, FALSE);
 }
 
 void after_game_backdrop()
 {
-    for (int x = 0; x < FRAME_W; x += 2) vline(back_buffer, x, 0, FRAME_H - 1, 0);
-    for (int y = 0; y < FRAME_H; y += 2) hline(back_buffer, 0, y, FRAME_W - 1, 0);
+    for (int x = 0; x < FRAME_W; x += 2)
+        vline(back_buffer, x, 0, FRAME_H - 1, 0);
+    for (int y = 0; y < FRAME_H; y += 2)
+        hline(back_buffer, 0, y, FRAME_W - 1, 0);
     stretch_sprite(back_buffer, gd_bitmap(gd::PANEL_BACKGROUND), 120, 140, 380, 170);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Small screen services: the modal message panel, darkening, presenting frames, palette cycling, the after-game backdrop.
+// Small screen services: the modal message panel, darkening, presenting frames, palette cycling, the after-game
+// backdrop.
 #include <allegro.h>
 #include <cstdint>
 

@@ -18,15 +18,15 @@ struct LeavingKey {
     int result;
 };
 const LeavingKey LEAVING_KEYS[] = {
-    {KEY_ESC, TEXT_ENTRY_CANCELLED},    {KEY_TAB, TEXT_ENTRY_OTHER_FIELD},
-    {KEY_UP, TEXT_ENTRY_OTHER_FIELD},   {KEY_DOWN, TEXT_ENTRY_OTHER_FIELD},
-    {KEY_ENTER, TEXT_ENTRY_CONFIRMED},  {KEY_ENTER_PAD, TEXT_ENTRY_CONFIRMED},
+    {KEY_ESC, TEXT_ENTRY_CANCELLED},    {KEY_TAB, TEXT_ENTRY_OTHER_FIELD}, {KEY_UP, TEXT_ENTRY_OTHER_FIELD},
+    {KEY_DOWN, TEXT_ENTRY_OTHER_FIELD}, {KEY_ENTER, TEXT_ENTRY_CONFIRMED}, {KEY_ENTER_PAD, TEXT_ENTRY_CONFIRMED},
 };
 
 // The key that opened the field (ENTER or SPACE on a menu item) must not type into it or close it.
 void wait_for_release()
 {
-    while ((key[KEY_ENTER] || key[KEY_ENTER_PAD] || key[KEY_SPACE]) && idle_one_tick()) {}
+    while ((key[KEY_ENTER] || key[KEY_ENTER_PAD] || key[KEY_SPACE]) && idle_one_tick()) {
+    }
     clear_keybuf();
 }
 

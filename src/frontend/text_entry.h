@@ -4,8 +4,8 @@
 #include <allegro.h>
 
 // What text_entry returns.
-constexpr int TEXT_ENTRY_CONFIRMED = 0;   // ENTER
-constexpr int TEXT_ENTRY_CANCELLED = -1;  // ESC, no scratch bitmap, or the window is to close: discard the text
+constexpr int TEXT_ENTRY_CONFIRMED = 0;    // ENTER
+constexpr int TEXT_ENTRY_CANCELLED = -1;   // ESC, no scratch bitmap, or the window is to close: discard the text
 constexpr int TEXT_ENTRY_OTHER_FIELD = -2; // TAB, UP or DOWN: the caller moves to another field
 constexpr int TEXT_ENTRY_GOING = 1;        // text_entry_key only: the field stays open
 

@@ -12,11 +12,11 @@
 #include "persist/highscore.h"
 #include "persist/options.h"
 #include "persist/settings.h"
-#include "render/playfield.h"
 #include "platform/clock.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
 #include "platform/window.h"
+#include "render/playfield.h"
 
 namespace {
 
@@ -226,8 +226,8 @@ void entry_tick(Game& game, PlayView& view, InitialsEntry& e, const char* title)
     controls_poll(&player_controls, 0);
     if (e.state == INITIALS_ENTERING && keypressed())
         initials_type(e, readkey() & 0xff);
-    initials_tick(e, InitialsHeld{static_cast<InputBits>(player_controls.bits), key[KEY_DEL] != 0,
-                                  key[KEY_BACKSPACE] != 0});
+    initials_tick(
+        e, InitialsHeld{static_cast<InputBits>(player_controls.bits), key[KEY_DEL] != 0, key[KEY_BACKSPACE] != 0});
     present_entry(game);
 }
 
@@ -251,8 +251,10 @@ void fun_mode_picture()
     shade_screen();
     stretch_sprite(screen, gd_bitmap(gd::PANEL_BACKGROUND), 250, 140, 140, 100);
     draw_sprite(screen, gd_bitmap(gd::FUN_MODE_PICTURE), 267, 170);
-    while (input_or_esc() && idle_one_tick()) {}
-    while (!input_or_esc() && idle_one_tick()) {}
+    while (input_or_esc() && idle_one_tick()) {
+    }
+    while (!input_or_esc() && idle_one_tick()) {
+    }
     clear_keybuf();
 }
 
@@ -270,8 +272,10 @@ void unlock_screen(Game& game)
     textout_centre_ex(screen, gd_font(gd::FONT_TITLE), "(Get it in the options menu)", 320, 440, -1, -1);
     cue_play(game, CUE_AIGHT, false, false);
     fade_in(static_cast<RGB*>(game_data[gd::PALETTE].dat), 16);
-    while (confirm_key_down() && idle_one_tick()) {}
-    while (!confirm_key_down() && idle_one_tick()) {}
+    while (confirm_key_down() && idle_one_tick()) {
+    }
+    while (!confirm_key_down() && idle_one_tick()) {
+    }
     fade_out(32);
     clear_bitmap(screen);
 }

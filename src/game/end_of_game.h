@@ -15,9 +15,9 @@ constexpr char FUN_MODE_NAME[] = "YAY";
 // What initials are made of; the last sign (0xA4, drawn by the title font as a step back) steps back.
 constexpr char INITIALS_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ .#!\xA4";
 constexpr int INITIALS_SIGNS = 31;
-constexpr int INITIALS_BACK = 30;   // position of the step-back sign
+constexpr int INITIALS_BACK = 30; // position of the step-back sign
 constexpr int INITIALS_ENTERING = 20;
-constexpr int INITIALS_LAST = 19;   // the third letter is in; the entry ends 18 ticks later
+constexpr int INITIALS_LAST = 19; // the third letter is in; the entry ends 18 ticks later
 constexpr int HIGHEST_START_LEVEL = 9;
 
 // The initials entry between ticks.

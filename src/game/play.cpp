@@ -10,18 +10,18 @@
 #include "content/sound_cues.h"
 #include "core/tick.h"
 #include "frontend/panels.h"
+#include "game/end_of_game.h"
 #include "game/setup.h"
 #include "persist/controls.h"
 #include "persist/options.h"
-#include "render/playfield.h"
-#include "render/screenshot.h"
-#include "game/end_of_game.h"
-#include "replay/after_game.h"
 #include "persist/replay_file.h"
 #include "platform/clock.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
 #include "platform/window.h"
+#include "render/playfield.h"
+#include "render/screenshot.h"
+#include "replay/after_game.h"
 
 int32_t frame_counter = 0;
 int fun_mode_hint = 0;
@@ -99,9 +99,11 @@ bool pause_or_input_down()
 // Waits for a fresh key or input after the current ones were released.
 void wait_for_resume(bool esc_counts_as_held)
 {
-    while ((pause_or_input_down() || (esc_counts_as_held && key[KEY_ESC])) && idle_one_tick()) {}
+    while ((pause_or_input_down() || (esc_counts_as_held && key[KEY_ESC])) && idle_one_tick()) {
+    }
     clear_keybuf();
-    while (!keypressed() && !pause_or_input_down() && !key[KEY_ESC] && idle_one_tick()) {}
+    while (!keypressed() && !pause_or_input_down() && !key[KEY_ESC] && idle_one_tick()) {
+    }
 }
 
 void pause_game(Session& s)
@@ -116,7 +118,8 @@ void pause_game(Session& s)
         controls_poll(&player_controls, 0);
         return input_pause(&player_controls) || key[KEY_ESC];
     };
-    while (pause_or_esc() && idle_one_tick()) {}
+    while (pause_or_esc() && idle_one_tick()) {
+    }
     play.hurry_clock = saved.hurry_clock;
     play.hud_clock = saved.hud_clock;
     write_log("  game unpaused");
@@ -131,7 +134,8 @@ void exit_prompt(Session& s)
     static const char* const lines[] = {"Press any key to resume", "Press ESC to exit"};
     show_prompt(s, "DO YOU REALLY WANT TO EXIT?", lines, 2);
     wait_for_resume(true);
-    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)) && idle_one_tick()) {}
+    while ((controls_poll(&player_controls, 0), input_pause(&player_controls)) && idle_one_tick()) {
+    }
     if (key[KEY_ESC] && !window_close_requested()) {
         write_log("  game quit from esc pause");
         play.running = 0;
@@ -176,7 +180,8 @@ void replay_pause(Session& s)
 {
     write_log("  replay paused");
     auto poll_stick = [&s] { controls_poll(&s.viewer_controls, 1); };
-    while (key[KEY_SPACE] && (poll_stick(), idle_one_tick())) {}
+    while (key[KEY_SPACE] && (poll_stick(), idle_one_tick())) {
+    }
     while (!key[KEY_SPACE] && !key[KEY_RIGHT] && !key[KEY_ESC] && !key[KEY_UP]) {
         poll_stick();
         if (key[KEY_F1])
@@ -184,7 +189,8 @@ void replay_pause(Session& s)
         if (!idle_one_tick())
             break;
     }
-    while (key[KEY_SPACE] && (poll_stick(), idle_one_tick())) {}
+    while (key[KEY_SPACE] && (poll_stick(), idle_one_tick())) {
+    }
     s.ff_speed = 0;
     s.ff_floor = 0;
     write_log("  replay unpaused");

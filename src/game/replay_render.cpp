@@ -11,15 +11,15 @@
 #include "content/character.h"
 #include "core/playback.h"
 #include "core/player.h"
+#include "core/replay_check.h"
 #include "core/tick.h"
 #include "core/tower.h"
 #include "frontend/panels.h"
 #include "game/setup.h"
 #include "persist/options.h"
-#include "render/playfield.h"
-#include "core/replay_check.h"
 #include "platform/clock.h"
 #include "platform/gamedata.h"
+#include "render/playfield.h"
 
 namespace {
 
@@ -31,13 +31,13 @@ constexpr int CYCLE_LENGTH = PLAYFIELD_CYCLE_LAST - PLAYFIELD_CYCLE_FIRST + 1;
 struct Render {
     const ReplayRenderSettings& settings;
     const ReplayFrameSink& sink;
-    int64_t last;          // tick of the last frame
-    int sparkle_seed;      // the decorative source's seed of the game drawn
-    Game* game = nullptr;  // the game drawn, once it is set up
+    int64_t last;         // tick of the last frame
+    int sparkle_seed;     // the decorative source's seed of the game drawn
+    Game* game = nullptr; // the game drawn, once it is set up
     PlayView view{};
-    int64_t next = -1;     // tick of the next frame; -1 until the first one is due
-    int64_t drawn = -1;    // tick of the frame drawn last
-    PALETTE colours{};     // the game's palette as colour cycling has turned it
+    int64_t next = -1;        // tick of the next frame; -1 until the first one is due
+    int64_t drawn = -1;       // tick of the frame drawn last
+    PALETTE colours{};        // the game's palette as colour cycling has turned it
     BITMAP* scaled = nullptr; // the settings' size when it is not the game's
 };
 
@@ -134,7 +134,8 @@ int replay_render_open(const char* character_name, const char** problem)
     *problem = "out of memory";
     if (!back_buffer && !create_draw_buffers())
         return 0;
-    *problem = character_name ? "no usable character of that name in characters/" : "no usable character in characters/";
+    *problem =
+        character_name ? "no usable character of that name in characters/" : "no usable character in characters/";
     if (!select_character(character_name))
         return 0;
     *problem = nullptr;
@@ -166,8 +167,8 @@ ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSetting
     ReplayRenderSettings fitted = settings;
     if (settings.max_frames > 0) {
         const int64_t ticks = std::max<int64_t>(last, 1);
-        fitted.ticks_per_frame = int(std::max<int64_t>(settings.ticks_per_frame,
-                                                        (ticks + settings.max_frames - 1) / settings.max_frames));
+        fitted.ticks_per_frame =
+            int(std::max<int64_t>(settings.ticks_per_frame, (ticks + settings.max_frames - 1) / settings.max_frames));
     }
     Render r{fitted, sink, last, sparkle_seed};
     if (r.last < 0)

@@ -20,7 +20,7 @@ struct ReplayRenderSettings {
     int from_floor = 0;      // frames start in the first tick the character stands this high; 0 at the start
     int width = 640;         // size of the frames handed over; the game's frame is stretched to it
     int height = 480;
-    int max_frames = 0;      // above 0: ticks_per_frame grows as needed for the whole game to fit in this many frames
+    int max_frames = 0; // above 0: ticks_per_frame grows as needed for the whole game to fit in this many frames
 };
 
 struct ReplayFrame {

@@ -7,13 +7,13 @@
 #include "content/character.h"
 #include "content/character_sound.h"
 #include "content/sound_cues.h"
-#include "game/play.h"
-#include "core/tick.h"
-#include "persist/options.h"
-#include "render/scenery.h"
 #include "core/replay.h"
+#include "core/tick.h"
+#include "game/play.h"
+#include "persist/options.h"
 #include "persist/replay_file.h"
 #include "platform/log.h"
+#include "render/scenery.h"
 
 PALETTE game_palette;
 Replay* current_replay;

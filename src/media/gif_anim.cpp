@@ -121,8 +121,7 @@ bool put_loop(GifAnim& gif)
     const GifByteType loop[] = {1, LOOP_FOREVER & 0xff, LOOP_FOREVER >> 8};
     return EGifPutExtensionLeader(gif.file, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
            EGifPutExtensionBlock(gif.file, sizeof application, application) == GIF_OK &&
-           EGifPutExtensionBlock(gif.file, sizeof loop, loop) == GIF_OK &&
-           EGifPutExtensionTrailer(gif.file) == GIF_OK;
+           EGifPutExtensionBlock(gif.file, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif.file) == GIF_OK;
 }
 
 // Writes the box of gif.next, in the colours of `local` (null: the file's own table).

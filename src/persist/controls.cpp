@@ -10,8 +10,10 @@
 #include "platform/log.h"
 
 // Start-up and the main menu set these again; the defaults here keep an early poll harmless.
+// clang-format off
 Controls player_controls = {0, DEFAULT_KEY_LEFT, DEFAULT_KEY_RIGHT, DEFAULT_KEY_UP, DEFAULT_KEY_DOWN,
                             DEFAULT_KEY_JUMP, DEFAULT_KEY_ENTER, DEFAULT_KEY_PAUSE, 0};
+// clang-format on
 Controls menu_controls = player_controls;
 int32_t gamepad_map[GAMEPAD_MAP_SIZE];
 
@@ -36,6 +38,7 @@ struct Binding {
     InputBits bit;
     int32_t default_code;
 };
+// clang-format off
 const Binding BINDINGS[] = {
     {&Controls::key_up, INPUT_UP, DEFAULT_KEY_UP},
     {&Controls::key_down, INPUT_DOWN, DEFAULT_KEY_DOWN},
@@ -45,9 +48,11 @@ const Binding BINDINGS[] = {
     {&Controls::key_enter, INPUT_ENTER, DEFAULT_KEY_ENTER},
     {&Controls::key_pause, INPUT_PAUSE, DEFAULT_KEY_PAUSE},
 };
+// clang-format on
 
 // Display names by Allegro key code; null where a code has no name. The modifier keys sit at
 // the top of this Allegro's key array (KEY_LSHIFT .. KEY_CAPSLOCK), after the codes it leaves unnamed.
+// clang-format off
 const char* const KEY_NAMES[KEY_MAX] = {
     nullptr, "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
     "T", "U", "V", "W", "X", "Y", "Z",
@@ -64,13 +69,11 @@ const char* const KEY_NAMES[KEY_MAX] = {
     "L Shift", "R Shift", "L Ctrl", "R Ctrl", "Alt", "Alt Gr", "Left Win", "Right Win", "Menu",
     "Scroll Lock", "Num Lock", "Caps Lock",
 };
+// clang-format on
 static_assert(KEY_PAUSE == 93 && KEY_KANA == 96, "named codes up to Kana follow Allegro's numbering");
 static_assert(KEY_LSHIFT == 115 && KEY_CAPSLOCK == 126 && KEY_MAX == 127, "modifier names follow Allegro's numbering");
 
-bool key_code_valid(int32_t code)
-{
-    return code >= 1 && code < KEY_MAX;
-}
+bool key_code_valid(int32_t code) { return code >= 1 && code < KEY_MAX; }
 
 bool same_text_ignoring_case(const char* a, const char* b)
 {

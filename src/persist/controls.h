@@ -4,7 +4,6 @@
 
 #include "core/input.h"
 
-
 // Allegro key codes of the default bindings (KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_SPACE, KEY_ENTER, KEY_P).
 constexpr int32_t DEFAULT_KEY_LEFT = 82;
 constexpr int32_t DEFAULT_KEY_RIGHT = 83;
@@ -22,8 +21,8 @@ constexpr int KEY_NAME_SIZE = 16; // room for the longest key name and its NUL
 // grows with the square of its length, so a larger file could stall the start for seconds.
 constexpr long GAMEPAD_FILE_LIMIT = 8 * 1024;
 
-extern Controls player_controls;  // the player's bindings, loaded from and saved to tower.cfg
-extern Controls menu_controls;    // the menus' own record: default keys, no joystick, never saved
+extern Controls player_controls;              // the player's bindings, loaded from and saved to tower.cfg
+extern Controls menu_controls;                // the menus' own record: default keys, no joystick, never saved
 extern int32_t gamepad_map[GAMEPAD_MAP_SIZE]; // InputBits each stick direction or button adds; run-wide
 
 // Default keys, no joystick, no bits.

@@ -52,21 +52,12 @@ void decode_entry(HighscoreEntry& entry, const unsigned char* in)
     entry.combo = bytes_get_le32(in + 16);
 }
 
-bool name_terminated(const HighscoreEntry& entry)
-{
-    return std::memchr(entry.name, 0, sizeof entry.name) != nullptr;
-}
+bool name_terminated(const HighscoreEntry& entry) { return std::memchr(entry.name, 0, sizeof entry.name) != nullptr; }
 } // namespace
 
-HighscoreTable* highscore_table_new()
-{
-    return static_cast<HighscoreTable*>(std::malloc(sizeof(HighscoreTable)));
-}
+HighscoreTable* highscore_table_new() { return static_cast<HighscoreTable*>(std::malloc(sizeof(HighscoreTable))); }
 
-void highscore_table_free(HighscoreTable* table)
-{
-    std::free(table);
-}
+void highscore_table_free(HighscoreTable* table) { std::free(table); }
 
 void highscore_table_reset(HighscoreTable* table, const char* name, int start, int end)
 {
@@ -79,8 +70,8 @@ void highscore_table_reset(HighscoreTable* table, const char* name, int start, i
     }
 }
 
-int highscore_qualifies(const HighscoreTable* table, const char*, uint32_t score, uint32_t floor,
-                        uint32_t combo, int kind)
+int highscore_qualifies(const HighscoreTable* table, const char*, uint32_t score, uint32_t floor, uint32_t combo,
+                        int kind)
 {
     if (score == 0)
         return 0;
@@ -95,8 +86,7 @@ int highscore_qualifies(const HighscoreTable* table, const char*, uint32_t score
     return 0;
 }
 
-void highscore_insert(HighscoreTable* table, const char* name, uint32_t score, uint32_t floor,
-                      uint32_t combo, int kind)
+void highscore_insert(HighscoreTable* table, const char* name, uint32_t score, uint32_t floor, uint32_t combo, int kind)
 {
     uint32_t lowest = INSERT_CEILING;
     HighscoreEntry* candidate = nullptr;

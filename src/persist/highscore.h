@@ -26,11 +26,11 @@ constexpr int HS_SCORE = 0;
 constexpr int HS_FLOOR = 1;
 constexpr int HS_COMBO = 2;
 
-constexpr char HIGHSCORE_DEFAULT_NAME[] = "KRS";   // name of every default entry
+constexpr char HIGHSCORE_DEFAULT_NAME[] = "KRS"; // name of every default entry
 constexpr int HIGHSCORE_DEFAULT_START = 1000;
 constexpr int HIGHSCORE_DEFAULT_END = 0;
 constexpr uint32_t HIGHSCORE_HASH_MULTIPLIER = 307; // fixed: changing it invalidates saved tables
-constexpr int HIGHSCORE_TABLE_FILE_SIZE = 120;       // five entries of 20 bytes and a 4-byte hash
+constexpr int HIGHSCORE_TABLE_FILE_SIZE = 120;      // five entries of 20 bytes and a 4-byte hash
 
 extern HighscoreTable* score_table; // run-wide, made by settings_load
 extern HighscoreTable* floor_table;
@@ -42,11 +42,11 @@ void highscore_table_free(HighscoreTable* table);
 // The default rows, stepping from start value down towards end value, all with the given name.
 void highscore_table_reset(HighscoreTable* table, const char* name, int start, int end);
 // 1 when the result would enter the table of this kind (score 0 never does), else 0.
-int highscore_qualifies(const HighscoreTable* table, const char* name, uint32_t score, uint32_t floor,
-                        uint32_t combo, int kind);
+int highscore_qualifies(const HighscoreTable* table, const char* name, uint32_t score, uint32_t floor, uint32_t combo,
+                        int kind);
 // Overwrites the first entry holding the lowest key; follow with highscore_sort.
-void highscore_insert(HighscoreTable* table, const char* name, uint32_t score, uint32_t floor,
-                      uint32_t combo, int kind);
+void highscore_insert(HighscoreTable* table, const char* name, uint32_t score, uint32_t floor, uint32_t combo,
+                      int kind);
 // Stable sort by the kind's key, highest first; a new result that ties stays below older ones.
 void highscore_sort(HighscoreTable* table, int kind);
 // Hash of score, floor and name that guards a stored entry (combo is not covered).

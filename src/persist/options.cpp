@@ -10,9 +10,9 @@ int32_t browser_sort_key = 1;
 
 namespace {
 // Slots 0..7 in file order; the checksum covers exactly these.
-int32_t Options::* const CHECKED_SLOTS[] = {
-    &Options::music_volume, &Options::sound_volume, &Options::eye_candy, &Options::rejump,
-    &Options::fullscreen, &Options::start_floor, &Options::max_start_floor, &Options::reserved,
+int32_t Options::*const CHECKED_SLOTS[] = {
+    &Options::music_volume, &Options::sound_volume, &Options::eye_candy,       &Options::rejump,
+    &Options::fullscreen,   &Options::start_floor,  &Options::max_start_floor, &Options::reserved,
 };
 constexpr int CHECKED_COUNT = int(sizeof CHECKED_SLOTS / sizeof CHECKED_SLOTS[0]);
 constexpr int CHARACTER_OFFSET = 32;
@@ -30,17 +30,14 @@ void decode(Options& o, const unsigned char* in)
     o.replay_sort_key = int32_t(bytes_get_le32(in + SORT_KEY_OFFSET));
 }
 
-bool within(int32_t value, int32_t low, int32_t high)
-{
-    return value >= low && value <= high;
-}
+bool within(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 // The menus and the drawing index tables and datafile objects with these values, so a
 // record that passes its checksum must still hold them in range.
 bool values_in_range(const Options& o)
 {
-    return within(o.music_volume, 0, 250) && within(o.sound_volume, 0, 250) && within(o.eye_candy, 0, 2)
-        && within(o.max_start_floor, 0, 9) && within(o.start_floor, 0, o.max_start_floor);
+    return within(o.music_volume, 0, 250) && within(o.sound_volume, 0, 250) && within(o.eye_candy, 0, 2) &&
+           within(o.max_start_floor, 0, 9) && within(o.start_floor, 0, o.max_start_floor);
 }
 } // namespace
 
@@ -62,7 +59,7 @@ void options_set_defaults(Options* o)
 int32_t options_checksum(const Options* o)
 {
     uint32_t sum = 0;
-    for (int32_t Options::* slot : CHECKED_SLOTS)
+    for (int32_t Options::*slot : CHECKED_SLOTS)
         sum += uint32_t(o->*slot);
     return int32_t((sum + uint32_t(OPTIONS_CHECKSUM_ADDEND)) * uint32_t(OPTIONS_CHECKSUM_FACTOR));
 }

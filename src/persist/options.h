@@ -3,16 +3,16 @@
 #include <cstdint>
 
 struct Options {
-    int32_t music_volume;    // 0..250
-    int32_t sound_volume;    // 0..250
-    int32_t eye_candy;       // 0 Lots, 1 Some, 2 None
-    int32_t rejump;          // nonzero on
-    int32_t fullscreen;      // nonzero full screen
+    int32_t music_volume; // 0..250
+    int32_t sound_volume; // 0..250
+    int32_t eye_candy;    // 0 Lots, 1 Some, 2 None
+    int32_t rejump;       // nonzero on
+    int32_t fullscreen;   // nonzero full screen
     int32_t start_floor;
     int32_t max_start_floor; // 0..9
     int32_t reserved;
-    char character[64];      // folder name of the chosen character
-    int32_t checksum;        // over slots 0..7
+    char character[64]; // folder name of the chosen character
+    int32_t checksum;   // over slots 0..7
     int32_t replay_sort_key;
 };
 static_assert(sizeof(Options) == 104, "Options is stored as 104 bytes");
@@ -24,7 +24,7 @@ constexpr int32_t OPTIONS_CHECKSUM_ADDEND = 0x2F1B; // fixed: changing either in
 constexpr int32_t OPTIONS_CHECKSUM_FACTOR = 40503;
 constexpr char DEFAULT_CHARACTER[] = "gorvin_the_trekkel";
 
-extern Options options;        // run-wide, loaded by settings_load and saved by settings_save
+extern Options options;          // run-wide, loaded by settings_load and saved by settings_save
 extern int32_t browser_sort_key; // the replay browser's sort column (1 name, 2 score, 3 combo, 4 floor)
 
 // Every slot but checksum to its default.

@@ -15,7 +15,6 @@ namespace {
 
 const char* const TEMP_SUFFIX = ".tmp";
 
-
 bool write_all(int fd, const unsigned char* data, std::size_t size)
 {
     while (size > 0) {
@@ -64,7 +63,6 @@ void stamp_today(char* date)
 
 } // namespace
 
-
 Replay* replay_load(const char* path)
 {
     const std::vector<unsigned char> bytes = file_read_all(path, REPLAY_FILE_MAX_BYTES);
@@ -98,11 +96,11 @@ ReplayPeek replay_peek(const char* path, int which, int32_t* value)
         *value = -1;
         return REPLAY_PEEK_NOT_A_REPLAY;
     }
-    const int at = which == REPLAY_PEEK_SCORE ? REPLAY_AT_SCORE
+    const int at = which == REPLAY_PEEK_SCORE   ? REPLAY_AT_SCORE
                    : which == REPLAY_PEEK_COMBO ? REPLAY_AT_COMBO
-                   : which == REPLAY_PEEK_FLOOR ? REPLAY_AT_FLOOR : 0;
+                   : which == REPLAY_PEEK_FLOOR ? REPLAY_AT_FLOOR
+                                                : 0;
     if (at != 0)
         *value = int32_t(bytes_get_le32(header + at));
     return REPLAY_PEEK_VALUE;
 }
-

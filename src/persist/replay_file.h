@@ -7,7 +7,7 @@
 #include "core/replay_codec.h"
 
 constexpr char REPLAY_LAST_GAME_PATH[] = "replays/last_game.krp"; // every recorded game, saved at its end
-constexpr char REPLAY_FUN_MODE_PATH[] = "replays/funmode.krp";     // the replay that unlocks fun mode
+constexpr char REPLAY_FUN_MODE_PATH[] = "replays/funmode.krp";    // the replay that unlocks fun mode
 
 // Header values replay_peek can read.
 constexpr int REPLAY_PEEK_SCORE = 2;

@@ -50,16 +50,16 @@ bool create_tables()
 
 void encode_controls(const Controls& c, unsigned char* out)
 {
-    const int32_t fields[] = {c.use_joystick, c.key_left, c.key_right, c.key_up, c.key_down,
-                              c.key_jump, c.key_enter, c.key_pause, c.bits};
+    const int32_t fields[] = {c.use_joystick, c.key_left,  c.key_right, c.key_up, c.key_down,
+                              c.key_jump,     c.key_enter, c.key_pause, c.bits};
     for (int i = 0; i < CONTROLS_FIELDS; i++)
         bytes_put_le32(out + 4 * i, uint32_t(fields[i]));
 }
 
 void decode_controls(Controls& c, const unsigned char* in)
 {
-    int32_t* const fields[] = {&c.use_joystick, &c.key_left, &c.key_right, &c.key_up, &c.key_down,
-                               &c.key_jump, &c.key_enter, &c.key_pause, &c.bits};
+    int32_t* const fields[] = {&c.use_joystick, &c.key_left,  &c.key_right, &c.key_up, &c.key_down,
+                               &c.key_jump,     &c.key_enter, &c.key_pause, &c.bits};
     for (int i = 0; i < CONTROLS_FIELDS; i++)
         *fields[i] = int32_t(bytes_get_le32(in + 4 * i));
 }
@@ -84,10 +84,7 @@ bool read_name(PACKFILE* file)
     return got == LAST_REPLAY_NAME_SIZE;
 }
 
-void log_fallback(const char* section)
-{
-    write_log(" *** %s damaged, defaults taken", section);
-}
+void log_fallback(const char* section) { write_log(" *** %s damaged, defaults taken", section); }
 
 // Each section that is damaged or cut short falls back to its defaults alone, with a log line.
 void read_file(PACKFILE* file)
@@ -204,10 +201,7 @@ int settings_save()
     return -1;
 }
 
-void settings_set_path(const char* path)
-{
-    settings_path = path ? path : DEFAULT_PATH;
-}
+void settings_set_path(const char* path) { settings_path = path ? path : DEFAULT_PATH; }
 
 void settings_free_tables()
 {

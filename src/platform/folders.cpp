@@ -121,10 +121,7 @@ int folders_enter(const std::string& program_dir)
     return 0;
 }
 
-std::string folders_data_path(const char* relative)
-{
-    return folders.data_dir + relative;
-}
+std::string folders_data_path(const char* relative) { return folders.data_dir + relative; }
 
 std::string folders_character_dir(const char* name)
 {

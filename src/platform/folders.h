@@ -16,7 +16,8 @@ struct FolderFacts {
 };
 
 struct Folders {
-    std::string data_dir;   // put before "data/...", "sfx/..." and the bundled "characters/...": empty when they lie in the working directory
+    std::string data_dir;   // put before "data/...", "sfx/..." and the bundled "characters/...": empty when they lie in
+                            // the working directory
     std::string player_dir; // the working directory, ending in '/': the log names it
 };
 

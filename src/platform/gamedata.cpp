@@ -71,10 +71,7 @@ void unscramble_text(char* text, unsigned char scramble_key)
         text[i] = static_cast<char>(text[i] ^ static_cast<unsigned char>(scramble_key + i));
 }
 
-void prepare_marker_file_name()
-{
-    std::memcpy(marker_file_name, STORED_MARKER.text, sizeof marker_file_name);
-}
+void prepare_marker_file_name() { std::memcpy(marker_file_name, STORED_MARKER.text, sizeof marker_file_name); }
 
 DATAFILE* load_game_datafile(void (*progress)(DATAFILE*))
 {

@@ -4,16 +4,15 @@
 
 #include "platform/gamedata_layout.h"
 
-
-extern DATAFILE* game_data;     // loaded data/data.dat; null before start-up loaded it
-extern BITMAP* back_buffer;     // 640x480, every screen is composed here
-extern BITMAP* strip_buffer;    // 640x64, the tower scenery's work strip
-extern PALETTE front_palette;   // the selected character's palette, shown by the front end
+extern DATAFILE* game_data;   // loaded data/data.dat; null before start-up loaded it
+extern BITMAP* back_buffer;   // 640x480, every screen is composed here
+extern BITMAP* strip_buffer;  // 640x64, the tower scenery's work strip
+extern PALETTE front_palette; // the selected character's palette, shown by the front end
 extern RGB_MAP rgb_table;
-extern COLOR_MAP light_table;   // towards black, for translucent darkening
-extern int windowed;            // 1 windowed mode, 0 full screen
-extern int fun_mode_level;      // 0 none, 1 marker file found, 2 fun mode unlocked
-extern int fun_mode;            // -1 while fun mode is on for the run
+extern COLOR_MAP light_table; // towards black, for translucent darkening
+extern int windowed;          // 1 windowed mode, 0 full screen
+extern int fun_mode_level;    // 0 none, 1 marker file found, 2 fun mode unlocked
+extern int fun_mode;          // -1 while fun mode is on for the run
 
 inline BITMAP* gd_bitmap(int index) { return static_cast<BITMAP*>(game_data[index].dat); }
 inline FONT* gd_font(int index) { return static_cast<FONT*>(game_data[index].dat); }

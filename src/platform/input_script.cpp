@@ -24,6 +24,7 @@ struct NamedKey {
 const std::vector<NamedKey>& key_table()
 {
     static const std::vector<NamedKey> table = [] {
+        // clang-format off
         std::vector<NamedKey> t = {
             {"Return", KEY_ENTER, 13},    {"KP_Enter", KEY_ENTER_PAD, 13}, {"Escape", KEY_ESC, 27},
             {"space", KEY_SPACE, ' '},    {"BackSpace", KEY_BACKSPACE, 8}, {"Tab", KEY_TAB, 9},
@@ -35,9 +36,13 @@ const std::vector<NamedKey>& key_table()
             {"minus", KEY_MINUS, '-'},    {"period", KEY_STOP, '.'},       {"slash", KEY_SLASH, '/'},
             {"backslash", KEY_BACKSLASH, '\\'}, {"colon", KEY_COLON, ':'},
         };
-        for (int i = 0; i < 26; i++) t.push_back({std::string(1, char('a' + i)), KEY_A + i, 'a' + i});
-        for (int i = 0; i < 10; i++) t.push_back({std::string(1, char('0' + i)), KEY_0 + i, '0' + i});
-        for (int i = 0; i < 12; i++) t.push_back({"F" + std::to_string(i + 1), KEY_F1 + i, 0});
+        // clang-format on
+        for (int i = 0; i < 26; i++)
+            t.push_back({std::string(1, char('a' + i)), KEY_A + i, 'a' + i});
+        for (int i = 0; i < 10; i++)
+            t.push_back({std::string(1, char('0' + i)), KEY_0 + i, '0' + i});
+        for (int i = 0; i < 12; i++)
+            t.push_back({"F" + std::to_string(i + 1), KEY_F1 + i, 0});
         return t;
     }();
     return table;
@@ -46,7 +51,8 @@ const std::vector<NamedKey>& key_table()
 const NamedKey* key_by_scancode(int scancode)
 {
     for (const NamedKey& k : key_table())
-        if (k.scancode == scancode) return &k;
+        if (k.scancode == scancode)
+            return &k;
     return nullptr;
 }
 
@@ -59,13 +65,13 @@ struct Script {
     bool checked = false; // the environment was read
     int fd = -1;          // the command file, read as it grows
     FILE* report = nullptr;
-    std::string pending;  // bytes after the last complete line
+    std::string pending;   // bytes after the last complete line
     bool dropping = false; // inside an over-long line
     std::deque<InputCommand> queue;
-    int waiting = 0;      // ticks left of the running PRESS or WAIT
-    int held = 0;         // the key the running PRESS holds
+    int waiting = 0; // ticks left of the running PRESS or WAIT
+    int held = 0;    // the key the running PRESS holds
     long tick = 0;
-    long done = 0;        // commands finished
+    long done = 0; // commands finished
     char seen[KEY_MAX] = {};
 };
 
@@ -107,7 +113,8 @@ void read_commands()
         for (ssize_t i = 0; i < got; i++) {
             const char c = buffer[i];
             if (c == '\n') {
-                if (!script.dropping) take_line(script.pending);
+                if (!script.dropping)
+                    take_line(script.pending);
                 script.pending.clear();
                 script.dropping = false;
             } else if (script.pending.size() < LINE_LIMIT) {
@@ -124,8 +131,10 @@ void read_commands()
 void run_commands()
 {
     if (script.waiting > 0) {
-        if (--script.waiting > 0) return;
-        if (script.held) _handle_key_release(script.held);
+        if (--script.waiting > 0)
+            return;
+        if (script.held)
+            _handle_key_release(script.held);
         script.held = 0;
         finish_command();
     }
@@ -142,7 +151,8 @@ void run_commands()
             break;
         case InputCommand::WAIT: script.waiting = c.ticks; break;
         }
-        if (script.waiting == 0) finish_command();
+        if (script.waiting == 0)
+            finish_command();
     }
 }
 
@@ -150,7 +160,8 @@ void report_key_changes()
 {
     for (int k = 1; k < KEY_MAX; k++) {
         const char now = key[k] ? 1 : 0;
-        if (now == script.seen[k]) continue;
+        if (now == script.seen[k])
+            continue;
         script.seen[k] = now;
         report(now ? "down" : "up", input_script_key_name(k));
     }
@@ -160,12 +171,15 @@ bool open_script()
 {
     script.checked = true;
     const char* path = std::getenv("KRESTAL_INPUT_SCRIPT");
-    if (!path || !*path) return false;
+    if (!path || !*path)
+        return false;
     script.fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     script.report = std::fopen((std::string(path) + ".out").c_str(), "w");
     if (script.fd < 0 || !script.report) {
-        if (script.fd >= 0) close(script.fd);
-        if (script.report) std::fclose(script.report);
+        if (script.fd >= 0)
+            close(script.fd);
+        if (script.report)
+            std::fclose(script.report);
         script.fd = -1;
         script.report = nullptr;
         return false;
@@ -180,7 +194,8 @@ int input_script_scancode(const std::string& name)
 {
     const std::string own = is_capital(name) ? std::string(1, char(name[0] - 'A' + 'a')) : name;
     for (const NamedKey& k : key_table())
-        if (k.name == own) return k.scancode;
+        if (k.name == own)
+            return k.scancode;
     return 0;
 }
 
@@ -194,12 +209,15 @@ bool input_script_parse(const std::string& line, InputCommand* out)
 {
     std::istringstream in(line);
     std::string verb, name, extra;
-    if (!(in >> verb)) return false;
+    if (!(in >> verb))
+        return false;
     InputCommand c;
     if (verb == "press" || verb == "down" || verb == "up") {
-        if (!(in >> name)) return false;
+        if (!(in >> name))
+            return false;
         c.scancode = input_script_scancode(name);
-        if (!c.scancode) return false;
+        if (!c.scancode)
+            return false;
         c.capital = is_capital(name);
         c.kind = verb == "press" ? InputCommand::PRESS : verb == "down" ? InputCommand::DOWN : InputCommand::UP;
     } else if (verb != "wait") {
@@ -207,17 +225,21 @@ bool input_script_parse(const std::string& line, InputCommand* out)
     }
     if (verb == "press" || verb == "wait") {
         // One to 100,000 ticks (half an hour): enough for any test, and no count the loop chokes on.
-        if (!(in >> c.ticks) || c.ticks < 1 || c.ticks > 100000) return false;
+        if (!(in >> c.ticks) || c.ticks < 1 || c.ticks > 100000)
+            return false;
     }
-    if (in >> extra) return false;
+    if (in >> extra)
+        return false;
     *out = c;
     return true;
 }
 
 void input_script_tick()
 {
-    if (!script.checked && !open_script()) return;
-    if (!script.report) return;
+    if (!script.checked && !open_script())
+        return;
+    if (!script.report)
+        return;
     script.tick++;
     read_commands();
     run_commands();

@@ -9,8 +9,8 @@
 // One command of the script: "press KEY TICKS", "down KEY", "up KEY", "wait TICKS".
 struct InputCommand {
     enum Kind { PRESS, DOWN, UP, WAIT } kind = WAIT;
-    int scancode = 0; // Allegro's KEY_ code; 0 for WAIT
-    int ticks = 0;    // how long PRESS holds the key, how long WAIT waits
+    int scancode = 0;     // Allegro's KEY_ code; 0 for WAIT
+    int ticks = 0;        // how long PRESS holds the key, how long WAIT waits
     bool capital = false; // a capital letter: typed as its capital, as with Shift held
 };
 

@@ -1,16 +1,16 @@
 #include "platform/window.h"
 
+#include <X11/Xatom.h>
 #include <allegro.h>
 #include <xalleg.h>
-#include <X11/Xatom.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
-#include "platform/clock.h"
 
 #include "window_icon.h"
 

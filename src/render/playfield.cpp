@@ -8,17 +8,17 @@
 #include "content/character.h"
 #include "core/scoring.h"
 #include "persist/options.h"
-#include "render/scenery.h"
 #include "platform/clock.h"
 #include "platform/gamedata.h"
+#include "render/scenery.h"
 
 namespace {
 
 constexpr int EYE_CANDY_NONE = 2;
-constexpr int BANNER_TOP = -99;  // the hurry-up banner shows while its y lies within TOP..BOTTOM
+constexpr int BANNER_TOP = -99; // the hurry-up banner shows while its y lies within TOP..BOTTOM
 constexpr int BANNER_BOTTOM = 479;
 constexpr int REPLAY_BAR_MAX = 116;
-constexpr int CLOCK_TURN_TICKS = 1500;     // one turn of the clock hand: the time between hurry-ups
+constexpr int CLOCK_TURN_TICKS = 1500;             // one turn of the clock hand: the time between hurry-ups
 constexpr double CLOCK_ANGLE_PER_TICK = 0.1706666; // 256.0 per turn over 1500 ticks
 
 // Nearest whole pixel of a 16.16 value: the integer part plus its first fraction bit.
@@ -143,7 +143,11 @@ void draw_replay_panel(BITMAP* target, const Game& game)
     int px = 635 - panel->w, py = 475 - panel->h;
     draw_sprite(target, panel, px, py);
     if (game.player.dead == 0) {
-        static const struct { InputBits bit; int object; int dx; } icons[] = {
+        static const struct {
+            InputBits bit;
+            int object;
+            int dx;
+        } icons[] = {
             {INPUT_LEFT, gd::REPLAY_ICON_LEFT, 97},
             {INPUT_JUMP, gd::REPLAY_ICON_JUMP, 107},
             {INPUT_RIGHT, gd::REPLAY_ICON_RIGHT, 117},

@@ -23,7 +23,7 @@ struct CharacterPose {
     int frame; // 0..14 of the character's frames
     int x, y;  // top-left corner (rotation: of the unrotated frame)
     PoseDraw draw;
-    int anim;  // the run-cycle counter after the wrap the frame needs
+    int anim; // the run-cycle counter after the wrap the frame needs
 };
 
 // What a viewer of one game keeps between frames; a new view for every game shown.

@@ -15,9 +15,9 @@ constexpr int STRIP_TOP = 32; // scratch rows 32..95 become the strip
 constexpr int STRIP_ROWS = 64;
 constexpr int BRICK_HEIGHT = 32;
 constexpr int BRICKS_PER_SIDE = 15;
-constexpr int WALL_PERIOD = 84;      // pixels climbed per repetition of the wall pattern
-constexpr double WALL_RATE = 1.476;  // wall pixels per pixel climbed
-constexpr int WALL_SEGMENT = 124;    // rows of one wall picture
+constexpr int WALL_PERIOD = 84;     // pixels climbed per repetition of the wall pattern
+constexpr double WALL_RATE = 1.476; // wall pixels per pixel climbed
+constexpr int WALL_SEGMENT = 124;   // rows of one wall picture
 
 int clamp_shade(int c) { return std::clamp(c, SHADE_FIRST, SHADE_LAST); }
 
@@ -63,8 +63,8 @@ void blur(BITMAP* scratch)
         unsigned char* mid = scratch->line[y];
         unsigned char* down = scratch->line[y + 1];
         for (int x = 1; x < 639; x++) {
-            int sum = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1]
-                      + down[x - 1] + down[x] + down[x + 1];
+            int sum = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] + down[x] +
+                      down[x + 1];
             mid[x] = clamp_shade(sum / 10);
         }
     }

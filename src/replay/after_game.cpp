@@ -13,8 +13,8 @@
 #include "game/play.h"
 #include "game/setup.h"
 #include "persist/controls.h"
-#include "persist/settings.h"
 #include "persist/replay_file.h"
+#include "persist/settings.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
 #include "platform/window.h"
@@ -173,10 +173,7 @@ void watch_last_game()
     set_palette(game_palette); // also when nothing could be watched: the fade left the screen black
 }
 
-bool is_file_name_char(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool is_file_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // The temporary replay as the game wrote it, now current_replay; false after reporting why not.
 bool reload_last_game(const SaveHooks& hooks)
@@ -258,8 +255,8 @@ int after_game_menu()
     menu_context.cursor = 0;
     for (;;) {
         restore_cycled_colours();
-        const int code = menu_run(menu_after_game, &menu_context, &player_controls, back_buffer,
-                                  after_game_backdrop, MENU_X, MENU_Y);
+        const int code = menu_run(menu_after_game, &menu_context, &player_controls, back_buffer, after_game_backdrop,
+                                  MENU_X, MENU_Y);
         if (code == MC_START) {
             write_log("  play again selected");
             return 1;

@@ -7,7 +7,7 @@
 
 #include "core/replay.h"
 
-constexpr int SAVE_TEXT_SIZE = 512;   // the dialog's name and file-name buffers
+constexpr int SAVE_TEXT_SIZE = 512; // the dialog's name and file-name buffers
 
 // Where the save dialog goes after a save attempt.
 enum SaveOutcome {
@@ -19,7 +19,7 @@ enum SaveOutcome {
 // What the save asks of the screen: the overwrite question and the failure panel.
 struct SaveHooks {
     int (*confirm_overwrite)(const char* path); // nonzero to overwrite the file at `path`
-    void (*report_failure)(const char* why); // second line under "Failed to save replay."
+    void (*report_failure)(const char* why);    // second line under "Failed to save replay."
     void (*report_saved)();
 };
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "content/sound_bank.h"
 #include "frontend/panels.h"
@@ -63,14 +63,14 @@ struct Browser {
     char* directory;
     ReplayList list;
     BrowserView view;
-    Replay* selected;       // the valid replay under the cursor, or null
-    bool reload_selected;   // the cursor or the list changed since `selected` was loaded
+    Replay* selected;     // the valid replay under the cursor, or null
+    bool reload_selected; // the cursor or the list changed since `selected` was loaded
     bool rescan;
-    bool renaming;          // F12 was pressed
+    bool renaming; // F12 was pressed
     int joystick_delay;
     bool done;
-    Replay* chosen;         // handed to the caller
-    bool redraw;            // something may look different since the last frame shown
+    Replay* chosen; // handed to the caller
+    bool redraw;    // something may look different since the last frame shown
 };
 
 int count_of(const Browser& b) { return int(b.list.entries.size()); }
@@ -243,8 +243,8 @@ struct KeyAction {
     void (*act)(Browser&);
 };
 constexpr KeyAction KEY_ACTIONS[] = {
-    {KEY_UP, key_up},         {KEY_DOWN, key_down},     {KEY_ENTER, key_choose},   {KEY_ENTER_PAD, key_choose},
-    {KEY_SPACE, key_choose},  {KEY_ESC, key_escape},    {KEY_DEL, key_delete},     {KEY_F1, key_folder},
+    {KEY_UP, key_up},         {KEY_DOWN, key_down},  {KEY_ENTER, key_choose}, {KEY_ENTER_PAD, key_choose},
+    {KEY_SPACE, key_choose},  {KEY_ESC, key_escape}, {KEY_DEL, key_delete},   {KEY_F1, key_folder},
     {KEY_F12, key_rename_on}, {KEY_F2, key_rename},
 };
 
@@ -333,8 +333,11 @@ void draw_rows(BITMAP* t, const Colours& c, const ReplayList& list, const Browse
         if (chosen)
             rectfill(t, x + 7, row_y, x + 293, y + 31 + (i + 1) * h, c.mid);
         set_clip_rect(t, x + 6, y + 31, x + 290, y + 299);
-        textprintf_ex(t, f, x + 8, row_y, chosen ? c.dark : e.is_directory ? c.light : c.white, -1,
-                      chosen ? "> %c %s" : "  %c %s", marker, name);
+        textprintf_ex(t, f, x + 8, row_y,
+                      chosen           ? c.dark
+                      : e.is_directory ? c.light
+                                       : c.white,
+                      -1, chosen ? "> %c %s" : "  %c %s", marker, name);
         set_clip_rect(t, 0, 0, t->w - 1, t->h - 1);
     }
 }
@@ -365,8 +368,8 @@ void draw_information(BITMAP* t, const Colours& c, const Replay* selected, const
     if (selected)
         draw_values(t, c, selected, x, y);
     else
-        textout_ex(t, f, e && e->is_directory ? "This is a directory." : "Not a valid Krestal replay.", x + 10,
-                   y + 350, c.white, -1);
+        textout_ex(t, f, e && e->is_directory ? "This is a directory." : "Not a valid Krestal replay.", x + 10, y + 350,
+                   c.white, -1);
 }
 
 // `path` from the working folder, without "." and ".." and doubled slashes; "/" at the top.
@@ -402,8 +405,8 @@ std::string absolute_path(const char* path)
 
 } // namespace
 
-void replay_browser_draw(BITMAP* target, const Replay* selected, const ReplayList& list, const BrowserView& view,
-                         int x, int y)
+void replay_browser_draw(BITMAP* target, const Replay* selected, const ReplayList& list, const BrowserView& view, int x,
+                         int y)
 {
     const Colours c = colours();
     const int count = int(list.entries.size());
@@ -418,7 +421,8 @@ Replay* replay_browser(Controls* controls, char* directory)
 {
     FONT* old_font = font;
     font = gd_font(gd::FONT_SMALL);
-    Browser b{controls, directory, {}, {0, 0, 1}, nullptr, true, true, false, BROWSER_JOYSTICK_START, false, nullptr, true};
+    Browser b{controls, directory, {},  {0, 0, 1}, nullptr, true, true, false, BROWSER_JOYSTICK_START,
+              false,    nullptr,   true};
     b.view.visible_rows = std::max(1, BROWSER_LIST_HEIGHT / text_height(font));
     clear_keybuf(); // the key that opened the browser is not one of its own
     while (!b.done && !window_close_requested()) {

@@ -11,9 +11,9 @@
 
 constexpr int BROWSER_X = 120; // where the browser's frame is drawn
 constexpr int BROWSER_Y = 40;
-constexpr int BROWSER_LIST_HEIGHT = 270;    // pixels of rows in the list box
-constexpr int BROWSER_TRACK_HEIGHT = 266;   // pixels of the scroll track the thumb moves in
-constexpr int BROWSER_JOYSTICK_REPEAT = 20; // ticks between two moves while a joystick control is held
+constexpr int BROWSER_LIST_HEIGHT = 270;     // pixels of rows in the list box
+constexpr int BROWSER_TRACK_HEIGHT = 266;    // pixels of the scroll track the thumb moves in
+constexpr int BROWSER_JOYSTICK_REPEAT = 20;  // ticks between two moves while a joystick control is held
 constexpr int BROWSER_JOYSTICK_START = 1000; // a control held as the browser opens waits for its release
 
 extern char replay_browser_directory[REPLAY_DIRECTORY_SIZE]; // the folder browsed; "replays" at start, kept for the run
@@ -37,8 +37,8 @@ struct BrowserThumb {
 Replay* replay_browser(Controls* controls, char* directory);
 // Draws one frame of the browser at (x, y): the list, its thumb, the sort marker of browser_sort_key
 // and the selected replay's values (`selected` null: no valid replay is selected).
-void replay_browser_draw(BITMAP* target, const Replay* selected, const ReplayList& list, const BrowserView& view,
-                         int x, int y);
+void replay_browser_draw(BITMAP* target, const Replay* selected, const ReplayList& list, const BrowserView& view, int x,
+                         int y);
 
 // UP: one entry up, scrolling when the cursor leaves the top row. 1 when the cursor moved.
 int replay_browser_up(BrowserView* view, int count);

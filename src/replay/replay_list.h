@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-constexpr int REPLAY_LIST_CAPACITY = 1024;   // entries listed at most; the rest of a larger folder is left out
-constexpr int REPLAY_DIRECTORY_SIZE = 1024;  // bytes of the folder text, its NUL included
+constexpr int REPLAY_LIST_CAPACITY = 1024;  // entries listed at most; the rest of a larger folder is left out
+constexpr int REPLAY_DIRECTORY_SIZE = 1024; // bytes of the folder text, its NUL included
 
 // Sort keys, as the settings file stores them.
 constexpr int32_t SORT_BY_NAME = 1;
@@ -15,10 +15,10 @@ constexpr int32_t SORT_BY_COMBO = 3;
 constexpr int32_t SORT_BY_FLOOR = 4;
 
 struct ReplayListEntry {
-    std::string path;      // folder + "/" + file name
-    uint8_t is_directory;  // 1 for a folder (the parent included)
-    uint8_t is_parent;     // 1 for ".."
-    int32_t score;         // header values of a replay file as the scan read them; 0 when unreadable
+    std::string path;     // folder + "/" + file name
+    uint8_t is_directory; // 1 for a folder (the parent included)
+    uint8_t is_parent;    // 1 for ".."
+    int32_t score;        // header values of a replay file as the scan read them; 0 when unreadable
     int32_t combo;
     int32_t floor;
 };

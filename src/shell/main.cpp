@@ -9,11 +9,11 @@
 #include "platform/folders.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/window.h"
 #include "shell/mainloop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 #include "shell/usage.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ int main(int argc, char** argv)
     set_uformat(U_ASCII);
     window_prepare_identity();
     if (allegro_init() != 0) {
-        std::fprintf(stderr, "krestal: cannot start: no display could be opened%s%s\n", allegro_error[0] ? ": " : "", allegro_error);
+        std::fprintf(stderr, "krestal: cannot start: no display could be opened%s%s\n", allegro_error[0] ? ": " : "",
+                     allegro_error);
         return 1;
     }
     // After allegro_init, whose handlers for these would end the program without saving anything.

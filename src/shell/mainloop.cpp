@@ -12,10 +12,10 @@
 #include "game/play.h"
 #include "game/setup.h"
 #include "persist/controls.h"
-#include "replay/browser.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
 #include "platform/window.h"
+#include "replay/browser.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ void prepare_menus()
 {
     write_log("Initiating scroller");
     scroller_init(&welcome_ticker, gd_font(gd::FONT_TITLE), WELCOME_TEXT, 640, 30, -1);
-    menu_context = Menu{gd_font(gd::FONT_MENU), 0, &menu_controls, gd_bitmap(gd::MENU_CURSOR), 0, game_data,
-                        gd::PLATFORM_FIRST};
+    menu_context =
+        Menu{gd_font(gd::FONT_MENU), 0, &menu_controls, gd_bitmap(gd::MENU_CURSOR), 0, game_data, gd::PLATFORM_FIRST};
     write_log("Initiating menu controls");
     controls_set_defaults(&menu_controls);
     write_log("Resetting menu");
@@ -118,7 +118,8 @@ void run_main_menu()
         watch_replay(nullptr);
         fade_out(8);
         // The ESC that ended the replay would otherwise go on to choose Exit once the menu repeats it.
-        while (key[KEY_ESC] && idle_one_tick()) {}
+        while (key[KEY_ESC] && idle_one_tick()) {
+        }
     }
     main_screen_start_music();
     write_log("\nMAIN MENU LOOP");
@@ -128,8 +129,8 @@ void run_main_menu()
         if (fade_in_pending)
             fade_in(front_palette, 8);
         fade_in_pending = 0;
-        const int code = menu_run(menu_main, &menu_context, &player_controls, back_buffer, main_screen_redraw,
-                                  MENU_X, MENU_Y);
+        const int code =
+            menu_run(menu_main, &menu_context, &player_controls, back_buffer, main_screen_redraw, MENU_X, MENU_Y);
         if (code == MC_EXIT)
             return;
         for (const Action& action : ACTIONS)

@@ -21,8 +21,8 @@
 #include "game/setup.h"
 #include "persist/controls.h"
 #include "persist/options.h"
-#include "persist/settings.h"
 #include "persist/replay_file.h"
+#include "persist/settings.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/gamedata.h"
@@ -35,9 +35,7 @@ int error_reported = 0;
 int progress_count = 0;
 char launch_dir[1024];
 
-
 namespace {
-
 
 void step(const char* text)
 {
@@ -127,16 +125,9 @@ void show_progress()
 
 int datafile_objects_seen = 0;
 
-int progress_steps_datafile_object()
-{
-    return datafile_objects_seen++ % 16 == 0;
-}
+int progress_steps_datafile_object() { return datafile_objects_seen++ % 16 == 0; }
 
-int progress_steps_colour_table(int position)
-{
-    return position % 16 == 0;
-}
-
+int progress_steps_colour_table(int position) { return position % 16 == 0; }
 
 namespace {
 
@@ -223,10 +214,7 @@ void install_devices()
 }
 
 // The player record is a plain game-wide record of the core; this step only announces it.
-void initiate_player()
-{
-    step("Initiating player");
-}
+void initiate_player() { step("Initiating player"); }
 
 int check_characters()
 {

@@ -4,9 +4,9 @@
 struct BITMAP;
 struct DATAFILE;
 
-extern int init_done;       // set as the very last step of a successful start-up
-extern int error_reported;  // start-up has already shown its own message
-extern int progress_count;  // steps of the loading bar drawn so far
+extern int init_done;         // set as the very last step of a successful start-up
+extern int error_reported;    // start-up has already shown its own message
+extern int progress_count;    // steps of the loading bar drawn so far
 extern char launch_dir[1024]; // where the player started the game, before it moved into its own folder
 
 // Runs the whole start-up; nonzero on success. Every failure has shown its message box.

@@ -113,7 +113,8 @@ GifTool settle_gif_tool(GifTool tool)
         tool.path = gif_find_tool(gif_program_dir());
     if (access(tool.path.c_str(), X_OK) != 0)
         board_log("the replay tool %s cannot be run (%s): every GIF will fail until it can; --replay-tool names "
-                  "another", tool.path.c_str(), std::strerror(errno));
+                  "another",
+                  tool.path.c_str(), std::strerror(errno));
     else
         board_log("GIFs are drawn by %s%s%s", tool.path.c_str(), tool.game_dir.empty() ? "" : " with the game folder ",
                   tool.game_dir.c_str());

@@ -9,14 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstdarg>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "core/playback.h"
-#include "game/replay_render.h"
 #include "core/replay_check.h"
+#include "game/replay_render.h"
 #include "persist/replay_file.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -44,20 +44,20 @@ constexpr int MAX_JOBS = 256; // threads verify may run
 
 constexpr char STANDARD_STREAM[] = "-"; // render's input or output name for standard input or output
 
-const char USAGE[] =
-    "usage: krestal-replay info FILE...\n"
-    "       krestal-replay verify [--jobs N] FILE...\n"
-    "       krestal-replay render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N]\n"
-    "                             [--max-frames N] [--character NAME] [--game-dir DIR]\n"
-    "       krestal-replay submit FILE... --server URL\n"
-    "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
-    "compares score, floor and best combo with its header, N files at once (default: one per core);\n"
-    "exit 0 all match, 1 any differs, 2 any cannot be read. render: an animated GIF of the game\n"
-    "at its own pace (--fps 50, 25, 10, 5, 2 or 1; default 25), --scale 0.25 to 4 times the\n"
-    "game's 640x480 (default 0.5), starting on floor F; --max-frames N draws fewer frames a second when the game would\n"
-    "take more. FILE - reads the replay from standard input, -o - writes the GIF to standard\n"
-    "output (and nothing else there). --game-dir DIR takes the data set and characters from\n"
-    "DIR, --character NAME draws that character.\n";
+const char USAGE[] = "usage: krestal-replay info FILE...\n"
+                     "       krestal-replay verify [--jobs N] FILE...\n"
+                     "       krestal-replay render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N]\n"
+                     "                             [--max-frames N] [--character NAME] [--game-dir DIR]\n"
+                     "       krestal-replay submit FILE... --server URL\n"
+                     "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
+                     "compares score, floor and best combo with its header, N files at once (default: one per core);\n"
+                     "exit 0 all match, 1 any differs, 2 any cannot be read. render: an animated GIF of the game\n"
+                     "at its own pace (--fps 50, 25, 10, 5, 2 or 1; default 25), --scale 0.25 to 4 times the\n"
+                     "game's 640x480 (default 0.5), starting on floor F; --max-frames N draws fewer frames a second "
+                     "when the game would\n"
+                     "take more. FILE - reads the replay from standard input, -o - writes the GIF to standard\n"
+                     "output (and nothing else there). --game-dir DIR takes the data set and characters from\n"
+                     "DIR, --character NAME draws that character.\n";
 
 struct FaultText {
     ReplayFault fault;
@@ -171,10 +171,9 @@ void print_info(const char* path, const Loaded& f)
     const int64_t ticks = playback_fall_tick(r);
     std::printf("%s,\"name\":%s,\"date\":%s,\"score\":%d,\"floor\":%d,\"combo\":%d,\"rejump\":%s,\"seed\":%d,"
                 "\"steps\":%d,\"end_marker\":%s,\"ticks\":%s,\"checksum_valid\":%s}\n",
-                json.c_str(), json_text(r.player_name).c_str(), json_text(r.date).c_str(), r.score, r.floor,
-                r.combo, r.rejump ? "true" : "false", r.seed, r.step_count, ticks >= 0 ? "true" : "false",
-                ticks >= 0 ? std::to_string(ticks).c_str() : "null",
-                f.fault == REPLAY_FAULT_NONE ? "true" : "false");
+                json.c_str(), json_text(r.player_name).c_str(), json_text(r.date).c_str(), r.score, r.floor, r.combo,
+                r.rejump ? "true" : "false", r.seed, r.step_count, ticks >= 0 ? "true" : "false",
+                ticks >= 0 ? std::to_string(ticks).c_str() : "null", f.fault == REPLAY_FAULT_NONE ? "true" : "false");
 }
 
 int run_info(int count, char** files)
@@ -227,8 +226,8 @@ Verdict check_file(const char* path)
         return {format("%s: unreadable: %s\n", path, f.problem.c_str()), EXIT_UNREADABLE};
     const Replay& r = *f.replay;
     const ReplayCheck c = replay_check(r);
-    std::string line = format("%s: %s: score %d, floor %d, combo %d", path, replay_verdict_text(c.verdict), c.score,
-                              c.floor, c.combo);
+    std::string line =
+        format("%s: %s: score %d, floor %d, combo %d", path, replay_verdict_text(c.verdict), c.score, c.floor, c.combo);
     if (c.verdict == REPLAY_DIFFERS)
         line += format("; its header says score %d, floor %d, combo %d", r.score, r.floor, r.combo);
     if (c.verdict == REPLAY_FALLS_ELSEWHERE)
@@ -318,7 +317,6 @@ struct RenderArgs {
     const char* character = nullptr;
     std::string game_dir;
 };
-
 
 bool take_option(RenderArgs& a, const char* name, const char* value)
 {
@@ -460,8 +458,8 @@ int render_to_file(const Replay& replay, const RenderArgs& a, const std::string&
         std::remove(part.c_str());
         return fail_render(a.output.c_str(), frames < 0 ? problem : std::string(std::strerror(errno)));
     }
-    std::printf("%s: %d frames at %s%d a second, %dx%d\n", a.output.c_str(), frames, a.max_frames ? "most " : "",
-                a.fps, int(std::lround(640 * a.scale)), int(std::lround(480 * a.scale)));
+    std::printf("%s: %d frames at %s%d a second, %dx%d\n", a.output.c_str(), frames, a.max_frames ? "most " : "", a.fps,
+                int(std::lround(640 * a.scale)), int(std::lround(480 * a.scale)));
     return EXIT_FINE;
 }
 

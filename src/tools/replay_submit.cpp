@@ -20,8 +20,8 @@ namespace {
 constexpr int EXIT_ACCEPTED = 0;
 constexpr int EXIT_REFUSED = 1;
 constexpr int EXIT_TROUBLE = 2;
-constexpr int BUSY_TRIES = 4;          // a busy or rate-limited board is asked this often in all
-constexpr int BUSY_LONGEST_WAIT = 30;  // seconds; a longer Retry-After is not waited for
+constexpr int BUSY_TRIES = 4;         // a busy or rate-limited board is asked this often in all
+constexpr int BUSY_LONGEST_WAIT = 30; // seconds; a longer Retry-After is not waited for
 
 const char USAGE[] = "usage: krestal-replay submit FILE... --server URL   (URL like http://127.0.0.1:8470)\n";
 

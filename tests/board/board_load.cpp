@@ -89,8 +89,8 @@ Server start_server(const char* binary, const std::string& database)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {binary, "--port", "0", "--database", database.c_str(), "--rate", "1000000",
-                          "--burst", "1000000", nullptr};
+    const char* argv[] = {binary,   "--port",  "0",       "--database", database.c_str(),
+                          "--rate", "1000000", "--burst", "1000000",    nullptr};
     if (posix_spawn(&s.pid, binary, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
         s.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -167,7 +167,8 @@ bool read_table(int port, const char* table, std::vector<int64_t>& ids, long lon
 {
     httplib::Client c("127.0.0.1", port);
     for (long long offset = 0;; offset += 100) {
-        const auto r = c.Get(("/api/tables/" + std::string(table) + "?limit=100&offset=" + std::to_string(offset)).c_str());
+        const auto r =
+            c.Get(("/api/tables/" + std::string(table) + "?limit=100&offset=" + std::to_string(offset)).c_str());
         if (!r || r->status != 200)
             return false;
         const nlohmann::json page = nlohmann::json::parse(r->body);
@@ -235,10 +236,12 @@ int main(int argc, char** argv)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = cpu_seconds(server.pid) - cpu_before;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("%s, %d clients, %u cores: %d accepted, %d duplicates refused, %d answered 503 and sent again, %d other\n",
-                pg ? "PostgreSQL" : "SQLite", clients, cores, t.created, t.duplicates, t.busy, t.other);
-    std::printf("%.1f s: %.0f submissions verified per second (%.0f per core); server CPU %.1f s, %.0f per CPU second\n",
-                seconds, count / seconds, count / seconds / cores, cpu, cpu > 0 ? count / cpu : 0.0);
+    std::printf(
+        "%s, %d clients, %u cores: %d accepted, %d duplicates refused, %d answered 503 and sent again, %d other\n",
+        pg ? "PostgreSQL" : "SQLite", clients, cores, t.created, t.duplicates, t.busy, t.other);
+    std::printf(
+        "%.1f s: %.0f submissions verified per second (%.0f per core); server CPU %.1f s, %.0f per CPU second\n",
+        seconds, count / seconds, count / seconds / cores, cpu, cpu > 0 ? count / cpu : 0.0);
     std::printf("answer times: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", percentile(t.answer_ms, 0.50),
                 percentile(t.answer_ms, 0.99), percentile(t.answer_ms, 1.0));
     const bool held = tables_hold(server.port, t.accepted_ids);

@@ -159,7 +159,8 @@ TEST_F(DbFileTest, ADatabaseOfALaterSchemaIsRefused)
     ASSERT_TRUE(db_open(path, error));
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO board_schema (version) VALUES (99)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO board_schema (version) VALUES (99)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(raw);
     EXPECT_FALSE(db_open(path, error));
     EXPECT_NE(error.find("newer"), std::string::npos) << error;

@@ -17,8 +17,8 @@ TEST(Entry, TextFieldsBecomeUtf8)
     };
     const Case cases[] = {
         {"Gorvin", "Gorvin"},
-        {"<b>&\"'", "<b>&\"'"},               // markup stays text here; the page escapes it
-        {"Jos\xe9", "Jos\xc3\xa9"},            // Latin-1 e acute
+        {"<b>&\"'", "<b>&\"'"},                 // markup stays text here; the page escapes it
+        {"Jos\xe9", "Jos\xc3\xa9"},             // Latin-1 e acute
         {"a\tb\x1b[31m\x7f\x85", "a?b?[31m??"}, // control characters, DEL and C1 codes
         {"", ""},
     };

@@ -35,7 +35,8 @@ protected:
 };
 
 // The stand-in keeps its arguments and input and answers with the input framed as a GIF would be.
-constexpr char ECHO_TOOL[] = "printf '%s\\n' \"$@\" > args.txt\ncat > input.bin\nprintf GIF89a\ncat input.bin\nprintf ';'\n";
+constexpr char ECHO_TOOL[] =
+    "printf '%s\\n' \"$@\" > args.txt\ncat > input.bin\nprintf GIF89a\ncat input.bin\nprintf ';'\n";
 
 TEST_F(GifTest, TheReplayGoesInOnStandardInputAndTheCommandLineIsFixed)
 {

@@ -25,7 +25,8 @@ TEST(Page, EscapeWritesEveryMarkupCharacterAsAReference)
 TEST(Page, NamesShowAsTextAndRowsLinkTheirFiles)
 {
     std::vector<BoardEntry> tables[BOARD_TABLE_COUNT];
-    tables[BOARD_SCORE] = {entry(7, "<script>alert(1)</script>", 900), entry(8, "\"><img src=x onerror=alert(1)>", 800)};
+    tables[BOARD_SCORE] = {entry(7, "<script>alert(1)</script>", 900),
+                           entry(8, "\"><img src=x onerror=alert(1)>", 800)};
     const std::string html = page_html(tables, 2);
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("<img"), std::string::npos);

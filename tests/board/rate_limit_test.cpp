@@ -13,7 +13,7 @@ TEST(RateLimit, ABurstThenOneTokenPerInterval)
         EXPECT_TRUE(limit.take("10.0.0.1", 100.0, &retry)) << i;
     EXPECT_FALSE(limit.take("10.0.0.1", 100.0, &retry));
     EXPECT_EQ(retry, 1);
-    EXPECT_TRUE(limit.take("10.0.0.2", 100.0, &retry)); // another address has its own bucket
+    EXPECT_TRUE(limit.take("10.0.0.2", 100.0, &retry));  // another address has its own bucket
     EXPECT_FALSE(limit.take("10.0.0.1", 100.4, &retry)); // 0.8 of a token
     EXPECT_TRUE(limit.take("10.0.0.1", 100.5, &retry));
     EXPECT_TRUE(limit.take("10.0.0.1", 200.0, &retry)); // refilled, but never beyond the burst

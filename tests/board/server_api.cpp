@@ -79,7 +79,9 @@ private:
     static void wipe_postgres(const char* url)
     {
         if (url != nullptr)
-            std::system(("psql -q '" + std::string(url) + "' -c 'DROP TABLE IF EXISTS gifs, entries, board_schema' 2>/dev/null").c_str());
+            std::system(
+                ("psql -q '" + std::string(url) + "' -c 'DROP TABLE IF EXISTS gifs, entries, board_schema' 2>/dev/null")
+                    .c_str());
     }
     void start(const std::vector<std::string>& args)
     {
@@ -88,7 +90,8 @@ private:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -267,7 +270,8 @@ TEST(BoardApi, RefusalsCarryTheirStatusAndReasonAndAreLogged)
     const Case cases[] = {
         {"damaged", std::string(damaged.begin(), damaged.end()), 400, "not a valid Krestal replay"},
         {"foreign", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, 'x'), 400, "not a valid Krestal replay"},
-        {"cheated", std::string(cheat.begin(), cheat.end()), 422, "differs: played again the game gives score 1064, floor 100"},
+        {"cheated", std::string(cheat.begin(), cheat.end()), 422,
+         "differs: played again the game gives score 1064, floor 100"},
         {"duplicate", std::string(duplicate.begin(), duplicate.end()), 409, "this game is on the board already"},
     };
     for (const Case& k : cases) {
@@ -276,8 +280,8 @@ TEST(BoardApi, RefusalsCarryTheirStatusAndReasonAndAreLogged)
         EXPECT_EQ(r->status, k.status) << k.what << ": " << r->body;
         const std::string reason = body(r)["reason"];
         EXPECT_EQ(reason.rfind(k.reason, 0), 0u) << k.what << ": " << reason;
-        EXPECT_TRUE(board.log_has("POST /api/replays: " + std::to_string(k.status) + " " + k.reason))
-            << k.what << "\n" << board.log();
+        EXPECT_TRUE(board.log_has("POST /api/replays: " + std::to_string(k.status) + " " + k.reason)) << k.what << "\n"
+                                                                                                      << board.log();
     }
     // Over 1 MiB is refused on its announced length, before anything of the body is read.
     RawConnection big(board.port());
@@ -290,9 +294,15 @@ TEST(BoardApi, RefusalsCarryTheirStatusAndReasonAndAreLogged)
         int status;
     };
     const Get gets[] = {
-        {"/api/replays/99", 404},  {"/api/replays/99.krp", 404}, {"/api/replays/99.gif", 404},
-        {"/api/tables/names", 404}, {"/api/tables/score?limit=101", 400}, {"/api/tables/score?offset=-1", 400},
-        {"/api/tables/score?limit=1e3", 400}, {"/api/replays/..%2f..%2fetc%2fpasswd", 404}, {"/etc/passwd", 404},
+        {"/api/replays/99", 404},
+        {"/api/replays/99.krp", 404},
+        {"/api/replays/99.gif", 404},
+        {"/api/tables/names", 404},
+        {"/api/tables/score?limit=101", 400},
+        {"/api/tables/score?offset=-1", 400},
+        {"/api/tables/score?limit=1e3", 400},
+        {"/api/replays/..%2f..%2fetc%2fpasswd", 404},
+        {"/etc/passwd", 404},
         {"/api/replays/7%0a2026-01-01 00:00:00 forged line", 404},
     };
     for (const Get& g : gets) {
@@ -310,9 +320,8 @@ TEST(BoardApi, ThePageShowsNamesAsText)
     BoardProcess board;
     httplib::Client c = board.client();
     // The browser check posts the same file (KRESTAL_WRITE_GOLDEN=1 writes it again).
-    const Bytes file = board_altered("golden_game.krp", [](Replay& r) {
-        std::strcpy(r.player_name, "<script>alert(1)</script>");
-    });
+    const Bytes file =
+        board_altered("golden_game.krp", [](Replay& r) { std::strcpy(r.player_name, "<script>alert(1)</script>"); });
     if (golden_rewrite_requested()) {
         FILE* f = std::fopen(golden_replay_path("script_name.krp").c_str(), "wb");
         ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
@@ -358,8 +367,8 @@ TEST(BoardApi, WithoutTheReplayToolGamesAreStillAcceptedAndTheGifFailsWithItsRea
     const auto gif = c.Get("/api/replays/1.gif");
     ASSERT_TRUE(gif);
     EXPECT_EQ(gif->status, 500);
-    EXPECT_TRUE(board.log_has("GIF render failed: the replay tool " + tool +
-                              " cannot be started: No such file or directory"));
+    EXPECT_TRUE(
+        board.log_has("GIF render failed: the replay tool " + tool + " cannot be started: No such file or directory"));
     EXPECT_EQ(c.Get("/api/replays/1.krp")->status, 200);
 }
 
@@ -480,11 +489,8 @@ TEST(BoardApi, AnEndlessChunkedBodyIsCutOffUnread)
         int status;
     };
     const Case cases[] = {
-        {"POST /api/replays", 413},
-        {"POST /api/tables/score", 405},
-        {"PUT /api/replays", 405},
-        {"PATCH /api/replays/1", 405},
-        {"DELETE /no/such/page", 404},
+        {"POST /api/replays", 413},    {"POST /api/tables/score", 405}, {"PUT /api/replays", 405},
+        {"PATCH /api/replays/1", 405}, {"DELETE /no/such/page", 404},
     };
     for (const Case& k : cases) {
         RawConnection raw(board.port());
@@ -511,15 +517,24 @@ TEST(BoardApi, EachPathTakesItsOwnMethods)
         const char* allow; // the Allow header of a 405
     };
     const Case cases[] = {
-        {"GET", "/api/replays", 405, "POST"},           {"PUT", "/api/replays", 405, "POST"},
-        {"DELETE", "/api/replays", 405, "POST"},        {"PATCH", "/api/replays", 405, "POST"},
-        {"OPTIONS", "/api/replays", 405, "POST"},       {"POST", "/api/tables/score", 405, "GET, HEAD"},
-        {"PUT", "/api/tables/score", 405, "GET, HEAD"}, {"DELETE", "/api/replays/1", 405, "GET, HEAD"},
-        {"PATCH", "/api/replays/1.krp", 405, "GET, HEAD"}, {"POST", "/api/replays/1.gif", 405, "GET, HEAD"},
-        {"PUT", "/api/replays/1.gif", 405, "GET, HEAD"}, {"POST", "/", 405, "GET, HEAD"},
-        {"DELETE", "/", 405, "GET, HEAD"},              {"PUT", "/api/tables", 404, ""},
-        {"POST", "/api/replays/", 404, ""},             {"DELETE", "/etc/passwd", 404, ""},
-        {"HEAD", "/api/tables/score", 200, ""},         {"HEAD", "/api/replays/1", 404, ""},
+        {"GET", "/api/replays", 405, "POST"},
+        {"PUT", "/api/replays", 405, "POST"},
+        {"DELETE", "/api/replays", 405, "POST"},
+        {"PATCH", "/api/replays", 405, "POST"},
+        {"OPTIONS", "/api/replays", 405, "POST"},
+        {"POST", "/api/tables/score", 405, "GET, HEAD"},
+        {"PUT", "/api/tables/score", 405, "GET, HEAD"},
+        {"DELETE", "/api/replays/1", 405, "GET, HEAD"},
+        {"PATCH", "/api/replays/1.krp", 405, "GET, HEAD"},
+        {"POST", "/api/replays/1.gif", 405, "GET, HEAD"},
+        {"PUT", "/api/replays/1.gif", 405, "GET, HEAD"},
+        {"POST", "/", 405, "GET, HEAD"},
+        {"DELETE", "/", 405, "GET, HEAD"},
+        {"PUT", "/api/tables", 404, ""},
+        {"POST", "/api/replays/", 404, ""},
+        {"DELETE", "/etc/passwd", 404, ""},
+        {"HEAD", "/api/tables/score", 200, ""},
+        {"HEAD", "/api/replays/1", 404, ""},
     };
     for (const Case& k : cases) {
         httplib::Request req;
@@ -549,10 +564,8 @@ TEST(BoardApi, AReaderOverItsRateIsToldToWaitWhateverAddressItClaims)
     EXPECT_EQ(r->get_header_value("Retry-After"), "1");
     EXPECT_EQ(body(r)["reason"], "too many requests from this address");
     const httplib::Headers forged[] = {
-        {{"X-Forwarded-For", "203.0.113.7"}},
-        {{"X-Forwarded-For", "203.0.113.8, 127.0.0.1"}},
-        {{"X-Real-IP", "203.0.113.9"}},
-        {{"Forwarded", "for=203.0.113.10"}},
+        {{"X-Forwarded-For", "203.0.113.7"}}, {{"X-Forwarded-For", "203.0.113.8, 127.0.0.1"}},
+        {{"X-Real-IP", "203.0.113.9"}},       {{"Forwarded", "for=203.0.113.10"}},
         {{"REMOTE_ADDR", "203.0.113.11"}},
     };
     for (const httplib::Headers& h : forged) {

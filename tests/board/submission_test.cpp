@@ -74,11 +74,14 @@ TEST_F(SubmissionTest, RefusalsSayWhyAndStoreNothing)
          "differs: played again the game gives score 1064, floor 100, combo 8 and ends in tick 4778; the file says "
          "score 99999, floor 100, combo 8 and ends in tick 4778"},
         {"never finished", board_bot_game(7, 500), 422, "no end marker"},
-        {"ends early", board_altered("bot_climb_100.krp", [](Replay& r) {
-             for (int32_t i = 0; i < r.step_count; i++)
-                 if (r.steps[i].state & INPUT_REPLAY_END)
-                     r.steps[i - 1].repeat += 50;
-         }), 422, "the character does not fall where the recording ends"},
+        {"ends early",
+         board_altered("bot_climb_100.krp",
+                       [](Replay& r) {
+                           for (int32_t i = 0; i < r.step_count; i++)
+                               if (r.steps[i].state & INPUT_REPLAY_END)
+                                   r.steps[i - 1].repeat += 50;
+                       }),
+         422, "the character does not fall where the recording ends"},
     };
     for (const Case& c : cases) {
         const Submission s = judge(c.file);
@@ -100,7 +103,10 @@ TEST_F(SubmissionTest, TheSameGameInOtherClothesIsADuplicate)
     const Copy copies[] = {
         {"another name", [](Replay& r) { std::strcpy(r.player_name, "Thief"); }},
         {"bits outside the recorded ones", [](Replay& r) { r.steps[0].state |= 0x64; }},
-        {"steps after the end marker", [](Replay& r) { r.steps[r.step_count++] = {INPUT_JUMP, 9}; }},
+        {"steps after the end marker",
+         [](Replay& r) {
+             r.steps[r.step_count++] = {INPUT_JUMP, 9};
+         }},
     };
     for (const Copy& c : copies) {
         const Submission again = judge(board_altered("bot_rejump.krp", c.apply));

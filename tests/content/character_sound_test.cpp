@@ -16,8 +16,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-const Bytes SMALL_MIDI = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                          'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+const Bytes SMALL_MIDI = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
+                          96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
 
 class CharacterSoundTest : public CharacterFolderTest {
 protected:
@@ -116,7 +116,8 @@ TEST_F(CharacterSoundTest, DatafileObjectsAfterTheFramesAreTheSounds)
         character_reset(c, "d", 1);
         c.datafile = datafile(k.count);
         EXPECT_EQ(character_load_sounds(c), 1);
-        SAMPLE* in_order[] = {c.snd_jump_lo, c.snd_jump_med, c.snd_jump_hi, c.snd_greeting, c.snd_pause, c.snd_death, c.snd_edge};
+        SAMPLE* in_order[] = {c.snd_jump_lo, c.snd_jump_med, c.snd_jump_hi, c.snd_greeting,
+                              c.snd_pause,   c.snd_death,    c.snd_edge};
         for (int i = 0; i < 7; ++i) {
             int expected = i >= k.sounds ? -1 : (16 + i) % 2 == 0 ? 16 + i : 900;
             EXPECT_EQ(frames(in_order[i]), expected) << i;

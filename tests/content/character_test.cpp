@@ -54,9 +54,11 @@ protected:
         for (size_t k = 0; k < objects.size(); ++k) {
             std::string file = "obj" + std::to_string(100 + k);
             const std::string& kind = objects[k];
-            if (kind == "SHORT_PALETTE") continue;
+            if (kind == "SHORT_PALETTE")
+                continue;
             if (kind == "BMP" || kind == "WIDE" || kind == "DEPTH1" || kind == "HUGE") {
-                BITMAP* b = kind == "BMP" ? create_bitmap_ex(8, 3, 4 + static_cast<int>(k)) : create_bitmap_ex(8, 5000, 2);
+                BITMAP* b =
+                    kind == "BMP" ? create_bitmap_ex(8, 3, 4 + static_cast<int>(k)) : create_bitmap_ex(8, 5000, 2);
                 clear_to_color(b, static_cast<int>(k) + 1);
                 PALETTE pal;
                 test_palette(pal);
@@ -83,7 +85,8 @@ protected:
     {
         auto le = [](unsigned long v, int bytes) {
             std::string out;
-            for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+            for (int i = 0; i < bytes; ++i)
+                out += static_cast<char>(v >> (8 * i));
             return out;
         };
         std::string data(100, '\x80');
@@ -96,7 +99,8 @@ protected:
     static void patch_objects(const std::vector<std::string>& objects)
     {
         const std::vector<std::string> patched = {"DEPTH1", "HUGE", "END", "LIAR", "SHORT_PALETTE"};
-        if (std::find_first_of(objects.begin(), objects.end(), patched.begin(), patched.end()) == objects.end()) return;
+        if (std::find_first_of(objects.begin(), objects.end(), patched.begin(), patched.end()) == objects.end())
+            return;
         const std::string path = "characters/d/d.dat";
         std::vector<unsigned char> bytes = raw_bytes(path);
         if (std::find(objects.begin(), objects.end(), "SHORT_PALETTE") != objects.end()) {
@@ -105,25 +109,30 @@ protected:
             ASSERT_LT(at + 24, bytes.size());
             const size_t stored = bytes[at + 6] << 8 | bytes[at + 7]; // uncompressed: both sizes alike
             bytes.erase(bytes.begin() + at + 24, bytes.begin() + at + 12 + stored);
-            for (size_t field : {at + 4, at + 8}) std::copy_n("\0\0\0\x0c", 4, &bytes[field]);
+            for (size_t field : {at + 4, at + 8})
+                std::copy_n("\0\0\0\x0c", 4, &bytes[field]);
         }
         size_t frame_at = 0, data_at = 0, sample_at = 0;
         for (const std::string& kind : objects) {
             const bool frame = kind == "BMP" || kind == "WIDE" || kind == "DEPTH1" || kind == "HUGE";
             const bool sample = kind == "SAMP" || kind == "LIAR";
             const std::string tag = frame ? "BMP " : sample ? "SAMP" : kind == "DATA" || kind == "END" ? "DATA" : "";
-            if (tag.empty()) continue;
+            if (tag.empty())
+                continue;
             size_t& at = frame ? frame_at : sample ? sample_at : data_at;
             at = std::search(bytes.begin() + at, bytes.end(), tag.begin(), tag.end()) - bytes.begin();
             ASSERT_LT(at + 18, bytes.size());
             unsigned char* header = &bytes[at + 12]; // after the type and the chunk's two sizes
-            if (kind == "DEPTH1") header[0] = header[1] = 0xff;
+            if (kind == "DEPTH1")
+                header[0] = header[1] = 0xff;
             if (kind == "HUGE") {
                 const unsigned char huge[] = {0, 32, 0x10, 0, 0x10, 0}; // depth, width, height
                 std::copy(huge, huge + 6, header);
             }
-            if (kind == "END") std::fill(&bytes[at], &bytes[at + 4], 0xff); // the list's end marker as a type
-            if (kind == "LIAR") header[7] = 101;                              // bits, frequency, then the length
+            if (kind == "END")
+                std::fill(&bytes[at], &bytes[at + 4], 0xff); // the list's end marker as a type
+            if (kind == "LIAR")
+                header[7] = 101; // bits, frequency, then the length
             at += tag.size();
         }
         write_text(path, std::string(bytes.begin(), bytes.end()));
@@ -301,7 +310,8 @@ TEST_F(CharacterTest, BrokenSheetsAreRefusedWithTheirAlert)
         make_sheet_character(c.w, c.h, c.frames);
         EXPECT_EQ(load_frames("c", 0), 0);
         expect_single_alert(c.line1, c.line2);
-        for (BITMAP* f : character.frames) EXPECT_EQ(f, nullptr);
+        for (BITMAP* f : character.frames)
+            EXPECT_EQ(f, nullptr);
     }
 
     make_sheet_character(6, 6, {});
@@ -315,8 +325,16 @@ TEST_F(CharacterTest, ValuesThatLeaveTheFolderOrCannotLoadAreRefused)
 {
     mkdir("characters/c", 0755);
     write_sheet("characters/outside.pcx", row_width(CHARACTER_FRAMES), ROW_HEIGHT, row_of_frames(CHARACTER_FRAMES));
-    const char* values[] = {"../outside.pcx", "/etc/passwd", "sub/../../outside.pcx", "..\\outside.pcx",
-                            "C:sheet.pcx", "missing.pcx", "notes.txt", "pipe.pcx", "zero.pcx", "."};
+    const char* values[] = {"../outside.pcx",
+                            "/etc/passwd",
+                            "sub/../../outside.pcx",
+                            "..\\outside.pcx",
+                            "C:sheet.pcx",
+                            "missing.pcx",
+                            "notes.txt",
+                            "pipe.pcx",
+                            "zero.pcx",
+                            "."};
     write_text("characters/c/notes.txt", "not an image");
     ASSERT_EQ(mkfifo("characters/c/pipe.pcx", 0644), 0); // opening it would wait for a writer forever
     ASSERT_EQ(symlink("/dev/zero", "characters/c/zero.pcx"), 0);
@@ -338,7 +356,8 @@ TEST_F(CharacterTest, ValuesThatLeaveTheFolderOrCannotLoadAreRefused)
 std::string lbm_file(BITMAP* sheet, const RGB* pal, bool compressed = true)
 {
     auto be = [](std::string& out, unsigned long v, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i));
+        for (int i = bytes - 1; i >= 0; --i)
+            out += static_cast<char>(v >> (8 * i));
     };
     auto chunk = [&](const char* id, const std::string& data) {
         std::string c = id;
@@ -350,13 +369,15 @@ std::string lbm_file(BITMAP* sheet, const RGB* pal, bool compressed = true)
     bmhd += std::string("\x08\x00", 2) + (compressed ? '\x01' : '\x00') + '\x00'; // 8 planes, no mask
     be(bmhd, 0, 2), be(bmhd, 0x0a0b, 2), be(bmhd, sheet->w, 2), be(bmhd, sheet->h, 2);
     std::string cmap, body;
-    for (int i = 0; i < 256; ++i) cmap += {char(pal[i].r * 4), char(pal[i].g * 4), char(pal[i].b * 4)};
+    for (int i = 0; i < 256; ++i)
+        cmap += {char(pal[i].r * 4), char(pal[i].g * 4), char(pal[i].b * 4)};
     const int plane_bytes = (sheet->w + 15) / 16 * 2;
     for (int y = 0; y < sheet->h; ++y) {
         for (int plane = 0; plane < 8; ++plane) {
             std::string row(plane_bytes, '\0');
             for (int x = 0; x < sheet->w; ++x) {
-                if (getpixel(sheet, x, y) >> plane & 1) row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8));
+                if (getpixel(sheet, x, y) >> plane & 1)
+                    row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8));
             }
             body += compressed ? static_cast<char>(plane_bytes - 1) + row : row;
         }
@@ -370,7 +391,8 @@ std::string lbm_file(BITMAP* sheet, const RGB* pal, bool compressed = true)
 long le_at(const std::vector<unsigned char>& b, size_t at, int bytes)
 {
     long v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | b[at + i];
     return v;
 }
 
@@ -389,7 +411,8 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
     write_text("characters/c/raw.lbm", lbm_file(sheet, pal, false));
     destroy_bitmap(sheet);
     ASSERT_EQ(system("cd characters/c && convert sheet.bmp -compress RLE BMP3:rle.bmp && "
-                     "convert sheet.tga -compress RLE rle.tga"), 0);
+                     "convert sheet.tga -compress RLE rle.tga"),
+              0);
     BITMAP* truecolour = create_bitmap_ex(24, row_width(CHARACTER_FRAMES), ROW_HEIGHT);
     clear_to_color(truecolour, makecol24(10, 20, 30));
     save_bitmap("characters/c/deep.pcx", truecolour, pal);
@@ -413,12 +436,16 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
 
     using Bytes = std::vector<unsigned char>;
     auto put_le = [](Bytes& b, size_t at, long v, int bytes) {
-        for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (8 * i));
     };
     auto put_be = [](Bytes& b, size_t at, long v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * (3 - i)));
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (8 * (3 - i)));
     };
-    auto be_at = [](const Bytes& b, size_t at) { return long(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]; };
+    auto be_at = [](const Bytes& b, size_t at) {
+        return long(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+    };
     auto tga_data = [](const Bytes& b) { return 18 + b[0] + le_at(b, 5, 2) * ((b[7] + 7) / 8); };
     const size_t lbm_cmap = 40, lbm_body = 48 + 768;
     struct Case {
@@ -428,7 +455,8 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
     };
     const Case cases[] = {
         {"pcx of another depth", "deep.pcx", [&](Bytes&) {}},
-        {"pcx claiming 60000 x 60000 pixels with no picture data worth the name", "sheet.pcx", [&](Bytes& b) {
+        {"pcx claiming 60000 x 60000 pixels with no picture data worth the name", "sheet.pcx",
+         [&](Bytes& b) {
              b.assign(128, 0);
              b[0] = 10, b[1] = 5, b[2] = 1, b[3] = 8, b[65] = 1;
              b[8] = b[10] = 59999 & 0xff, b[9] = b[11] = 59999 >> 8;
@@ -448,14 +476,16 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         // Allegro reads no 15-bit palette entries, so its pixels start where they were not checked.
         {"tga palette of 15-bit entries", "sheet.tga", [&](Bytes& b) { b[7] = 15; }},
         // Allegro skips the rest of a partial palette entry and reads the pixels from the data offset.
-        {"bmp data offset inside a palette entry", "sheet.bmp", [&](Bytes& b) { put_le(b, 10, le_at(b, 10, 4) + 2, 4); }},
+        {"bmp data offset inside a palette entry", "sheet.bmp",
+         [&](Bytes& b) { put_le(b, 10, le_at(b, 10, 4) + 2, 4); }},
         {"lbm chunk past the end", "sheet.lbm", [&](Bytes& b) { put_le(b, lbm_cmap + 4, 0xffffff7f, 4); }},
         {"lbm palette of 300 entries", "sheet.lbm", [&](Bytes& b) { b[lbm_cmap + 6] = 0x03, b[lbm_cmap + 7] = 0x84; }},
         {"lbm run past the row", "sheet.lbm", [&](Bytes& b) { b[lbm_body + 8] = 100; }},
         {"lbm body cut short", "raw.lbm", [&](Bytes& b) { b.resize(b.size() - 100); }}, // nothing else reads it
         // The last two rows lie beyond a BODY made shorter, in a chunk of its own whose header reads
         // as two whole plane rows of runs (10 + 2 and 1 + 11 bytes), so the rows stay aligned.
-        {"lbm rows past the body", "sheet.lbm", [&](Bytes& b) {
+        {"lbm rows past the body", "sheet.lbm",
+         [&](Bytes& b) {
              const long cut = 2 * 8 * 13; // two rows of eight planes: a run header and 12 bytes each
              const long length = be_at(b, lbm_body + 4);
              put_be(b, lbm_body + 4, length - cut);
@@ -466,11 +496,13 @@ TEST_F(CharacterTest, SheetFormatsLoadUnlessTheirHeadersOrRunsLie)
         // With the BODY ahead of the CMAP, Allegro reads on where the rows end, so it decodes a second
         // BODY hidden in the first one's tail: its first row's runs (1 + 128 bytes) pass the row's end,
         // the others fill their rows with one run each.
-        {"lbm body hiding another one in its tail", "sheet.lbm", [&](Bytes& b) {
+        {"lbm body hiding another one in its tail", "sheet.lbm",
+         [&](Bytes& b) {
              const Bytes cmap(b.begin() + lbm_cmap, b.begin() + lbm_body);
              const long plane_bytes = ((b[20] << 8 | b[21]) + 15) / 16 * 2, rows = (b[22] << 8 | b[23]) * 8;
              Bytes hidden = {'B', 'O', 'D', 'Y', 0, 0, 0, 0, 0x00, 0, 0x81, 0};
-             for (long row = 1; row < rows; ++row) hidden.insert(hidden.end(), {static_cast<unsigned char>(257 - plane_bytes), 0});
+             for (long row = 1; row < rows; ++row)
+                 hidden.insert(hidden.end(), {static_cast<unsigned char>(257 - plane_bytes), 0});
              put_be(hidden, 4, hidden.size() - 8);
              b.erase(b.begin() + lbm_cmap, b.begin() + lbm_body);
              put_be(b, lbm_cmap + 4, be_at(b, lbm_cmap + 4) + hidden.size());
@@ -540,8 +572,15 @@ TEST_F(CharacterTest, DatafileTooShortOrWithOtherObjectsIsRefused)
     std::vector<std::string> short_palette = frames;
     short_palette.push_back("SHORT_PALETTE"); // copying a whole palette would read past its data
     const std::vector<std::vector<std::string>> cases = {
-        std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"), wrong_type, too_wide, nested, odd_depth, claims_too_much,
-        end_marker_type, lying_sample, short_palette,
+        std::vector<std::string>(CHARACTER_FRAMES - 1, "BMP"),
+        wrong_type,
+        too_wide,
+        nested,
+        odd_depth,
+        claims_too_much,
+        end_marker_type,
+        lying_sample,
+        short_palette,
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);

@@ -42,7 +42,6 @@ protected:
         character_alert_hook = capture_alert;
     }
 
-
     // characters/<name>/ with its definition file.
     static void make_character(const std::string& name, const std::string& definition)
     {
@@ -54,7 +53,8 @@ protected:
     // A palette whose entry i is (i/4, 63 - i/4, 7): entry 0 is not black.
     static void test_palette(RGB* pal)
     {
-        for (int i = 0; i < 256; ++i) pal[i] = RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(63 - i / 4), 7, 0};
+        for (int i = 0; i < 256; ++i)
+            pal[i] = RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(63 - i / 4), 7, 0};
     }
 
     // An 8-bit sheet of index 255 with frame k filled with index k + 1 and a 0 in its bottom-right pixel.
@@ -65,7 +65,8 @@ protected:
         for (size_t k = 0; k < frames.size(); ++k) {
             const SheetFrame& f = frames[k];
             rectfill(sheet, f.x, f.y, f.x + f.w - 1, f.y + f.h - 1, static_cast<int>(k) + 1);
-            if (f.w > 1 && f.h > 1) putpixel(sheet, f.x + f.w - 1, f.y + f.h - 1, 0);
+            if (f.w > 1 && f.h > 1)
+                putpixel(sheet, f.x + f.w - 1, f.y + f.h - 1, 0);
         }
         PALETTE pal;
         test_palette(pal);
@@ -77,10 +78,10 @@ protected:
     static std::vector<SheetFrame> row_of_frames(int count)
     {
         std::vector<SheetFrame> frames;
-        for (int k = 0; k < count; ++k) frames.push_back({1 + 6 * k, k % 2, 4, 3 + k % 3});
+        for (int k = 0; k < count; ++k)
+            frames.push_back({1 + 6 * k, k % 2, 4, 3 + k % 3});
         return frames;
     }
     static int row_width(int count) { return 1 + 6 * count + 1; }
     static constexpr int ROW_HEIGHT = 8;
-
 };

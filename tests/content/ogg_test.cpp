@@ -19,7 +19,8 @@ protected:
     static SAMPLE* decode(const Bytes& b)
     {
         OggDecoder* d = ogg_open_memory(b.data(), static_cast<long>(b.size()));
-        if (!d) return nullptr;
+        if (!d)
+            return nullptr;
         SAMPLE* s = ogg_decode_sample(d);
         ogg_close(d);
         return s;
@@ -29,7 +30,8 @@ protected:
     {
         const uint16_t* w = static_cast<const uint16_t*>(s->data);
         int top = 0;
-        for (long i = 0; i < static_cast<long>(s->len) * (s->stereo ? 2 : 1); ++i) top = std::max(top, std::abs(w[i] - 0x8000));
+        for (long i = 0; i < static_cast<long>(s->len) * (s->stereo ? 2 : 1); ++i)
+            top = std::max(top, std::abs(w[i] - 0x8000));
         return top;
     }
 };
@@ -107,7 +109,8 @@ TEST_F(OggTest, BrokenOrForeignStreamsAreRefusedOrEndInSilence)
     // Damaged audio pages: a clean refusal or a sample of at most the announced length.
     for (size_t at = good.size() / 3; at < good.size(); at += good.size() / 7) {
         Bytes bad = good;
-        for (size_t i = at; i < at + 40 && i < bad.size(); ++i) bad[i] ^= 0x5A;
+        for (size_t i = at; i < at + 40 && i < bad.size(); ++i)
+            bad[i] ^= 0x5A;
         SAMPLE* d = decode(bad);
         if (d) {
             EXPECT_LE(static_cast<int>(d->len), 10 * 22050);
@@ -139,9 +142,10 @@ TEST_F(OggTest, MemorySourceReadsSeeksAndRewinds)
         long pos_after; // from a start at 4
     };
     const Seek seeks[] = {
-        {10, SEEK_SET, 0, 10}, {11, SEEK_SET, -1, 4},  {-1, SEEK_SET, -1, 4},       {0, SEEK_END, 0, 10},
-        {1, SEEK_END, -1, 4},  {-10, SEEK_END, 0, 0},  {-5, SEEK_CUR, -1, 4},       {6, SEEK_CUR, 0, 10},
-        {2, 3, -1, 4},         {INT64_MAX, SEEK_CUR, -1, 4}, {INT64_MIN, SEEK_END, -1, 4}, {(1LL << 32) + 1, SEEK_SET, -1, 4},
+        {10, SEEK_SET, 0, 10},        {11, SEEK_SET, -1, 4},        {-1, SEEK_SET, -1, 4},
+        {0, SEEK_END, 0, 10},         {1, SEEK_END, -1, 4},         {-10, SEEK_END, 0, 0},
+        {-5, SEEK_CUR, -1, 4},        {6, SEEK_CUR, 0, 10},         {2, 3, -1, 4},
+        {INT64_MAX, SEEK_CUR, -1, 4}, {INT64_MIN, SEEK_END, -1, 4}, {(1LL << 32) + 1, SEEK_SET, -1, 4},
     };
     for (const Seek& s : seeks) {
         SCOPED_TRACE(testing::Message() << s.offset << " from " << s.origin);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "content/sound_fixture.h"
-#include "platform/log.h"
 #include "platform/gamedata.h"
+#include "platform/log.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,6 +22,7 @@ struct Slot {
     int voice; // combo voice index, or -1
     const char* stem;
 };
+// clang-format off
 const Slot SLOTS[] = {
     {nullptr, 0, "good"},      {nullptr, 1, "sweet"},    {nullptr, 2, "great"},    {nullptr, 3, "super"},
     {nullptr, 4, "wow"},       {nullptr, 5, "amazing"},  {nullptr, 6, "extreme"},  {nullptr, 7, "fantastic"},
@@ -33,6 +34,7 @@ const Slot SLOTS[] = {
     {&SoundBank::cheer, -1, "cheer"},          {&SoundBank::step, -1, "step"},
     {&SoundBank::menu_change, -1, "menu_change"}, {&SoundBank::menu_choose, -1, "menu_choose"},
 };
+// clang-format on
 
 SAMPLE* slot(const Slot& s) { return s.voice >= 0 ? sound_bank.combo_voice[s.voice] : sound_bank.*s.field; }
 
@@ -86,7 +88,8 @@ TEST_F(SoundBankTest, BuiltDataSetFillsEverySlotAndIgnoresTheWavFolder)
     EXPECT_EQ(log.find("***"), std::string::npos) << log;
 
     sound_bank_free();
-    for (const Slot& s : SLOTS) EXPECT_EQ(slot(s), nullptr);
+    for (const Slot& s : SLOTS)
+        EXPECT_EQ(slot(s), nullptr);
 }
 
 TEST_F(SoundBankTest, WithoutTheDatafileTheWavFilesFillTheirSlots)
@@ -135,7 +138,8 @@ TEST_F(SoundBankTest, OnlySamplesAndRawDataAreSounds)
     EXPECT_EQ(static_cast<int>(decoded->len), 2205);
     EXPECT_EQ(load_bank_ogg(dat, 1), own);
     EXPECT_EQ(dat[1].dat, nullptr); // let go, so the unload below leaves it alone
-    for (int position : {2, 3, 4}) EXPECT_EQ(load_bank_ogg(dat, position), nullptr) << position;
+    for (int position : {2, 3, 4})
+        EXPECT_EQ(load_bank_ogg(dat, position), nullptr) << position;
     EXPECT_EQ(load_bank_ogg(dat, 7), nullptr); // past the end marker
     unload_datafile(dat);
     destroy_sample(own);

@@ -39,7 +39,7 @@ int play_on_allegro(const SAMPLE* sample, int volume, int pan, int frequency, in
     return play_sample(sample, volume, pan, frequency, loop);
 }
 
-SAMPLE* SoundBank::* const BANK_SLOTS[] = {
+SAMPLE* SoundBank::*const BANK_SLOTS[] = {
     &SoundBank::game_music, &SoundBank::menu_music, &SoundBank::hurry_up,    &SoundBank::game_over,
     &SoundBank::try_again,  &SoundBank::aight,      &SoundBank::ring,        &SoundBank::splat,
     &SoundBank::cheer,      &SoundBank::step,       &SoundBank::menu_change, &SoundBank::menu_choose,
@@ -52,8 +52,10 @@ protected:
 
     void SetUp() override
     {
-        for (SAMPLE*& voice : sound_bank.combo_voice) voice = sample();
-        for (SAMPLE* SoundBank::*slot : BANK_SLOTS) sound_bank.*slot = sample();
+        for (SAMPLE*& voice : sound_bank.combo_voice)
+            voice = sample();
+        for (SAMPLE* SoundBank::*slot : BANK_SLOTS)
+            sound_bank.*slot = sample();
         sound_bank.ring = nullptr;
         character.snd_jump_lo = sample();
         character.snd_jump_med = sample();
@@ -71,7 +73,8 @@ protected:
         character = Character{};
         sound_cue_hooks = CueHooks{};
         sound_cues_player = allegro_player;
-        for (SAMPLE* s : samples) destroy_sample(s);
+        for (SAMPLE* s : samples)
+            destroy_sample(s);
     }
 
     SAMPLE* sample()
@@ -91,7 +94,7 @@ TEST_F(SoundCuesTest, EachCuePlaysItsOwnersSampleAtTheSoundVolume)
         const char* what;
         Cue cue;
         int volume;
-        SAMPLE* Character::*own; // the character's sample expected, or
+        SAMPLE* Character::*own;  // the character's sample expected, or
         SAMPLE* SoundBank::*bank; // the bank's, or
         int voice;                // the bank's praise voice; none of them: silence
     };
@@ -111,9 +114,10 @@ TEST_F(SoundCuesTest, EachCuePlaysItsOwnersSampleAtTheSoundVolume)
     sound_cues_player = {record_play, record_stop};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SAMPLE* want = c.own ? character.*c.own
-                             : c.bank ? sound_bank.*c.bank
-                             : c.voice >= 0 ? sound_bank.combo_voice[c.voice] : nullptr;
+        const SAMPLE* want = c.own          ? character.*c.own
+                             : c.bank       ? sound_bank.*c.bank
+                             : c.voice >= 0 ? sound_bank.combo_voice[c.voice]
+                                            : nullptr;
         options.sound_volume = c.volume;
         played.clear();
         stopped.clear();
@@ -147,7 +151,8 @@ TEST_F(SoundCuesTest, WithoutASoundDeviceEveryCueIsQuiet)
     }
     EXPECT_EQ(given.size(), with_sample);
     EXPECT_EQ(with_sample, size_t(CUE_COUNT - 4)); // all but the greeting, the edge, the pause and the ring
-    for (int voice = 0; voice < 256; ++voice) EXPECT_EQ(voice_check(voice), nullptr) << voice;
+    for (int voice = 0; voice < 256; ++voice)
+        EXPECT_EQ(voice_check(voice), nullptr) << voice;
 }
 
 } // namespace

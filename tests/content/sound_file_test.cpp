@@ -17,14 +17,16 @@ using Bytes = std::vector<unsigned char>;
 
 void put_le(Bytes& b, size_t at, uint32_t v, int n)
 {
-    for (int i = 0; i < n; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < n; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // Bytes joined end to end.
 Bytes join(std::initializer_list<Bytes> pieces)
 {
     Bytes b;
-    for (const Bytes& p : pieces) b.insert(b.end(), p.begin(), p.end());
+    for (const Bytes& p : pieces)
+        b.insert(b.end(), p.begin(), p.end());
     return b;
 }
 
@@ -32,7 +34,8 @@ Bytes join(std::initializer_list<Bytes> pieces)
 Bytes chunk(const char* id, uint32_t len, size_t body, bool big_endian = false)
 {
     Bytes b(id, id + 4);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(len >> (big_endian ? 24 - 8 * i : 8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(len >> (big_endian ? 24 - 8 * i : 8 * i)));
     b.resize(8 + body, 0x55);
     return b;
 }
@@ -72,7 +75,9 @@ Bytes voc(int type, uint32_t len, size_t body, int bits = 8, int channels = 1)
 
 Bytes midi(uint32_t type, uint32_t tracks, uint32_t track_len, size_t track_body)
 {
-    Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(type), 0, static_cast<unsigned char>(tracks), 0, 96};
+    Bytes b = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(type), 0, static_cast<unsigned char>(tracks),
+        0,   96};
     for (uint32_t t = 0; t < tracks; ++t) {
         Bytes track = midi_chunk("MTrk", track_len, track_body);
         std::fill(track.begin() + 8, track.end(), 0);
@@ -96,7 +101,8 @@ void expect_sound_cases(const std::vector<SoundCase>& cases)
         SCOPED_TRACE(c.name);
         TempDirTest::write_bytes(c.name, c.bytes);
         EXPECT_EQ(sound_file_fits(c.name), c.fits);
-        if (!c.fits) continue;
+        if (!c.fits)
+            continue;
         SAMPLE* s = load_sample(c.name);
         ASSERT_NE(s, nullptr); // what passes, Allegro loads
         EXPECT_EQ(s->len, static_cast<unsigned long>(c.frames));
@@ -107,8 +113,8 @@ void expect_sound_cases(const std::vector<SoundCase>& cases)
 TEST_F(SoundFileTest, OnlyFilesWhoseHeadersFitTheirBytesPass)
 {
     const Bytes good16 = wav_bytes(11025, 2, 100), good8 = wav_bytes(8000, 1, 99, 8);
-    Bytes data_too_long = good16, odd_stereo8 = wav_bytes(8000, 2, 10, 8), float_format = good16, three_channels = good16,
-          deep = good16, no_format = good16, two_data = good16;
+    Bytes data_too_long = good16, odd_stereo8 = wav_bytes(8000, 2, 10, 8), float_format = good16,
+          three_channels = good16, deep = good16, no_format = good16, two_data = good16;
     put_le(data_too_long, 40, 0x7FFFFFF0, 4);
     put_le(odd_stereo8, 40, 19, 4); // 19 bytes: nine frames and a stray byte
     odd_stereo8.resize(odd_stereo8.size() - 1);
@@ -119,12 +125,23 @@ TEST_F(SoundFileTest, OnlyFilesWhoseHeadersFitTheirBytesPass)
     two_data.insert(two_data.end(), good16.begin() + 36, good16.end());
 
     expect_sound_cases({
-        {"a.wav", good16, 1, 100},      {"b.WAV", good8, 1, 99},       {"c.wav", data_too_long, 0, 0},
-        {"d.wav", odd_stereo8, 0, 0},   {"e.wav", float_format, 0, 0}, {"f.wav", three_channels, 0, 0},
-        {"g.wav", deep, 0, 0},          {"h.wav", no_format, 0, 0},    {"i.wav", two_data, 0, 0},
-        {"j.wav", Bytes(good16.begin(), good16.begin() + 30), 0, 0},   {"k.mp3", good16, 0, 0},
-        {"v1.voc", voc(1, 102, 102), 1, 100}, {"v2.voc", voc(9, 112, 112, 16), 1, 50}, {"v3.voc", voc(1, 1, 1), 0, 0},
-        {"v4.voc", voc(9, 5, 5), 0, 0},  {"v5.voc", voc(1, 0xFFFFFF, 100), 0, 0}, {"v6.voc", voc(9, 112, 112, 8, 2), 0, 0},
+        {"a.wav", good16, 1, 100},
+        {"b.WAV", good8, 1, 99},
+        {"c.wav", data_too_long, 0, 0},
+        {"d.wav", odd_stereo8, 0, 0},
+        {"e.wav", float_format, 0, 0},
+        {"f.wav", three_channels, 0, 0},
+        {"g.wav", deep, 0, 0},
+        {"h.wav", no_format, 0, 0},
+        {"i.wav", two_data, 0, 0},
+        {"j.wav", Bytes(good16.begin(), good16.begin() + 30), 0, 0},
+        {"k.mp3", good16, 0, 0},
+        {"v1.voc", voc(1, 102, 102), 1, 100},
+        {"v2.voc", voc(9, 112, 112, 16), 1, 50},
+        {"v3.voc", voc(1, 1, 1), 0, 0},
+        {"v4.voc", voc(9, 5, 5), 0, 0},
+        {"v5.voc", voc(1, 0xFFFFFF, 100), 0, 0},
+        {"v6.voc", voc(9, 112, 112, 8, 2), 0, 0},
         {"v7.voc", voc(3, 10, 10), 0, 0},
     });
     EXPECT_EQ(sound_file_fits("missing.wav"), 0);
@@ -197,10 +214,12 @@ TEST_F(SoundFileTest, MidiTracksMustBeThere)
         SCOPED_TRACE(c.what);
         write_bytes("m.mid", c.bytes);
         EXPECT_EQ(sound_file_midi_fits("m.mid"), c.fits);
-        if (!c.fits) continue;
+        if (!c.fits)
+            continue;
         MIDI* m = load_midi("m.mid");
         EXPECT_NE(m, nullptr);
-        if (m) destroy_midi(m);
+        if (m)
+            destroy_midi(m);
     }
 }
 

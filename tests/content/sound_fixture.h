@@ -15,7 +15,8 @@ inline std::vector<unsigned char> wav_bytes(int rate, int channels, int frames, 
 {
     std::vector<unsigned char> b;
     auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
     auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
     uint32_t data = static_cast<uint32_t>(frames * channels * bits / 8);
@@ -50,8 +51,8 @@ inline std::vector<unsigned char> make_ogg(const std::string& path, int rate, in
     std::string wav = path + ".wav";
     TempDirTest::write_bytes(wav, wav_bytes(rate, channels, frames));
     std::string cmd = "oggenc -Q --serial " + std::to_string(serial) + " -o '" + path + "' '" + wav + "'";
-    if (std::system(cmd.c_str()) != 0) return {};
+    if (std::system(cmd.c_str()) != 0)
+        return {};
     std::remove(wav.c_str());
     return TempDirTest::raw_bytes(path);
 }
-

@@ -12,7 +12,8 @@ namespace {
 
 class CueTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         cue_recorder_start(game);
         random_seed(game.sparkle, 1234);
     }
@@ -22,7 +23,8 @@ protected:
 
 } // namespace
 
-TEST_F(CueTest, RandomPitchIsDrawnEvenWhenSilent) {
+TEST_F(CueTest, RandomPitchIsDrawnEvenWhenSilent)
+{
     for (int audible : {0, 1}) {
         cue_recorder_audible = audible;
         random_seed(game.sparkle, 1234);
@@ -42,7 +44,8 @@ TEST_F(CueTest, RandomPitchIsDrawnEvenWhenSilent) {
     ASSERT_EQ(cue_recorder_heard.size(), 2u); // only the two audible plays
 }
 
-TEST_F(CueTest, FrequencyAndPan) {
+TEST_F(CueTest, FrequencyAndPan)
+{
     // Each random pitch is 900 + (the next value mod 400): every draw matches its value, and
     // over many draws the pitches reach both ends of 900..1299.
     int lowest = 1 << 30, highest = 0;

@@ -13,7 +13,8 @@ namespace {
 // One 6-column platform (columns 10..16: x 158..273) in slot 2, whose surface is y 432 at scroll 0.
 class LandingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         tower_clear(t);
         t.rows[2] = Floor{0, 10, 16, 6, 0, 0};
         p = Player{};
@@ -26,7 +27,8 @@ protected:
 
 } // namespace
 
-TEST(Landing, SegmentsCross) {
+TEST(Landing, SegmentsCross)
+{
     struct Case {
         ScreenPoint a1, a2, b1, b2;
         bool cross;
@@ -34,13 +36,13 @@ TEST(Landing, SegmentsCross) {
     };
     const Case cases[] = {
         {{0, 10}, {100, 10}, {50, 0}, {50, 20}, true, {50, 10}},
-        {{0, 10}, {100, 10}, {50, 10}, {50, 20}, true, {50, 10}},   // an end on the line counts
+        {{0, 10}, {100, 10}, {50, 10}, {50, 20}, true, {50, 10}}, // an end on the line counts
         {{0, 10}, {100, 10}, {50, 11}, {50, 20}, false, {0, 0}},
         {{0, 10}, {100, 10}, {101, 0}, {101, 20}, false, {0, 0}},
-        {{0, 10}, {100, 10}, {0, 5}, {100, 5}, false, {0, 0}},      // parallel
-        {{0, 10}, {100, 10}, {100, 0}, {100, 10}, true, {100, 10}}, // corner to corner
+        {{0, 10}, {100, 10}, {0, 5}, {100, 5}, false, {0, 0}},              // parallel
+        {{0, 10}, {100, 10}, {100, 0}, {100, 10}, true, {100, 10}},         // corner to corner
         {{158, 432}, {273, 432}, {189, 438}, {179, 425}, true, {184, 432}}, // 184.38 rounds down
-        {{0, 0}, {3, 0}, {0, 1}, {1, -1}, true, {1, 0}},            // 0.5 rounds up
+        {{0, 0}, {3, 0}, {0, 1}, {1, -1}, true, {1, 0}},                    // 0.5 rounds up
     };
     for (const Case& c : cases) {
         ScreenPoint at{0, 0};
@@ -52,18 +54,18 @@ TEST(Landing, SegmentsCross) {
     }
 }
 
-TEST_F(LandingTest, FallingFeetLandWhereTheyMetTheSurface) {
+TEST_F(LandingTest, FallingFeetLandWhereTheyMetTheSurface)
+{
     struct Case {
-        double x, y;      // now
+        double x, y; // now
         int prev_x, prev_y;
         double landed_x;
     };
     const Case cases[] = {
-        {200.0, 437.0, 200, 425, 200.0}, // straight down 12 pixels
-        {200.5, 437.9, 190, 425, 195.0}, // left foot met the surface at 184
-        {270.0, 440.0, 270, 428, 270.0},
-        {282.0, 437.0, 282, 425, 282.0}, // only the left foot over the platform
-        {150.0, 437.0, 150, 425, 150.0}, // only the right foot
+        {200.0, 437.0, 200, 425, 200.0},                                  // straight down 12 pixels
+        {200.5, 437.9, 190, 425, 195.0},                                  // left foot met the surface at 184
+        {270.0, 440.0, 270, 428, 270.0}, {282.0, 437.0, 282, 425, 282.0}, // only the left foot over the platform
+        {150.0, 437.0, 150, 425, 150.0},                                  // only the right foot
     };
     for (const Case& c : cases) {
         for (int state : {2, 3}) {
@@ -89,7 +91,8 @@ TEST_F(LandingTest, FallingFeetLandWhereTheyMetTheSurface) {
     EXPECT_EQ(game.landing_debug.surface_to.y, 432);
 }
 
-TEST_F(LandingTest, RisingThroughIsNotCaughtButFallingBackIs) {
+TEST_F(LandingTest, RisingThroughIsNotCaughtButFallingBackIs)
+{
     p.x = 200.0;
     p.y = 425.0;
     p.vy = -12.0;
@@ -105,7 +108,8 @@ TEST_F(LandingTest, RisingThroughIsNotCaughtButFallingBackIs) {
     EXPECT_EQ(p.y, 431.0);
 }
 
-TEST_F(LandingTest, StandingOnTheEnds) {
+TEST_F(LandingTest, StandingOnTheEnds)
+{
     struct Case {
         double x;
         int edge;
@@ -115,7 +119,7 @@ TEST_F(LandingTest, StandingOnTheEnds) {
     // Extent 158..273: the left foot is x - 11, the right foot x + 11. A full-width floor cannot be
     // walked off, even against the walls.
     const Case cases[] = {
-        {200.0, 0, 0}, {262.0, 0, 0}, {263.0, 1, 0}, {284.0, 1, 0}, {285.0, 0, 3},
+        {200.0, 0, 0}, {262.0, 0, 0}, {263.0, 1, 0},       {284.0, 1, 0},        {285.0, 0, 3},
         {147.0, 2, 0}, {146.0, 0, 3}, {85.0, 0, 0, 0, 40}, {555.0, 0, 0, 0, 40},
     };
     for (const Case& c : cases) {
@@ -130,7 +134,8 @@ TEST_F(LandingTest, StandingOnTheEnds) {
     }
 }
 
-TEST_F(LandingTest, NoPlatformNearKeepsTheEdgeAndDrops) {
+TEST_F(LandingTest, NoPlatformNearKeepsTheEdgeAndDrops)
+{
     for (int state : {0, 2, 3}) {
         p.x = 200.0;
         p.y = 300.0;

@@ -6,9 +6,11 @@
 #include "core/random.h"
 
 namespace {
-int live_count(const ParticlePool& pool) {
+int live_count(const ParticlePool& pool)
+{
     int n = 0;
-    for (const Particle& p : pool.slots) n += p.life != 0;
+    for (const Particle& p : pool.slots)
+        n += p.life != 0;
     return n;
 }
 
@@ -21,7 +23,8 @@ protected:
 };
 } // namespace
 
-TEST_F(ParticlesTest, SpawnRangesAndLife) {
+TEST_F(ParticlesTest, SpawnRangesAndLife)
+{
     random_seed(random, 4242);
     particles_clear(pool);
     for (int i = 0; i < PARTICLE_COUNT; ++i) {
@@ -47,17 +50,20 @@ TEST_F(ParticlesTest, SpawnRangesAndLife) {
     particle_move(pool, random, 7);
     EXPECT_EQ(p.y, y + vy);
     EXPECT_EQ(p.vy, vy + 19661);
-    for (int t = 0; t < 254; ++t) particles_move_all(pool, random);
+    for (int t = 0; t < 254; ++t)
+        particles_move_all(pool, random);
     EXPECT_EQ(p.life, 0);
     EXPECT_EQ(live_count(), PARTICLE_COUNT - 1); // the others were spawned one move later
     particles_move_all(pool, random);
     EXPECT_EQ(live_count(), 0);
 }
 
-TEST_F(ParticlesTest, SpawnersOnAFullishPool) {
+TEST_F(ParticlesTest, SpawnersOnAFullishPool)
+{
     random_seed(random, 99);
     particles_clear(pool);
-    for (int i = 0; i < 300; ++i) particle_spawn(pool, random, 10, 10);
+    for (int i = 0; i < 300; ++i)
+        particle_spawn(pool, random, 10, 10);
     Particle slot0 = particles[0];
     particles_milestone_burst(pool, random, 500); // floor 1000 asks for 500; 212 slots are free
     EXPECT_EQ(live_count(), PARTICLE_COUNT);

@@ -15,7 +15,8 @@ namespace {
 // A recorded game past its first tick, with no record to write to: the bits steer directly.
 class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         game.replay = ReplayRun{nullptr, 1, 0, 1, 0};
         player_reset(p);
         p.x = 200.0;
@@ -24,7 +25,8 @@ protected:
         cue_recorder_start(game);
     }
     // One tick of input and movement; the landing is not part of these tests.
-    void tick(InputBits bits) {
+    void tick(InputBits bits)
+    {
         player_input(game, bits);
         player_move(p);
     }
@@ -34,7 +36,8 @@ protected:
 
 } // namespace
 
-TEST_F(PlayerTest, ResetKeepsPositionAndArmsTheLatch) {
+TEST_F(PlayerTest, ResetKeepsPositionAndArmsTheLatch)
+{
     p.x = 123.0;
     p.y = 45.0;
     p.vx = 3.0;
@@ -49,7 +52,8 @@ TEST_F(PlayerTest, ResetKeepsPositionAndArmsTheLatch) {
     EXPECT_EQ(p.jump_latch, 1);
 }
 
-TEST_F(PlayerTest, RunningReachesTheLimitAndJumpsSpinning) {
+TEST_F(PlayerTest, RunningReachesTheLimitAndJumpsSpinning)
+{
     for (int t = 1; t <= 40; ++t) {
         tick(INPUT_RIGHT);
         ASSERT_NEAR(p.vx, 0.3 * t, 1e-9) << t;
@@ -66,7 +70,8 @@ TEST_F(PlayerTest, RunningReachesTheLimitAndJumpsSpinning) {
     EXPECT_EQ(cue_recorder_heard[0].cue, CUE_JUMP_HI);
 }
 
-TEST_F(PlayerTest, JumpFromRestRisesThenFalls) {
+TEST_F(PlayerTest, JumpFromRestRisesThenFalls)
+{
     player_input(game, INPUT_JUMP);
     EXPECT_EQ(p.vy, -12.2);
     EXPECT_EQ(p.spin, 0);
@@ -84,7 +89,8 @@ TEST_F(PlayerTest, JumpFromRestRisesThenFalls) {
     EXPECT_NEAR(p.vy, 0.6, 1e-9);
 }
 
-TEST_F(PlayerTest, TakeOffSpeedPicksSpinAndSound) {
+TEST_F(PlayerTest, TakeOffSpeedPicksSpinAndSound)
+{
     struct Case {
         double vx;
         double vy;
@@ -111,7 +117,8 @@ TEST_F(PlayerTest, TakeOffSpeedPicksSpinAndSound) {
     EXPECT_FALSE(player_jump(p)); // airborne
 }
 
-TEST_F(PlayerTest, WallsFrictionAndTheLowestY) {
+TEST_F(PlayerTest, WallsFrictionAndTheLowestY)
+{
     struct Wall {
         double x, vx;
         double x_after, vx_after;
@@ -126,7 +133,8 @@ TEST_F(PlayerTest, WallsFrictionAndTheLowestY) {
     }
 
     p.vx = 1.0;
-    for (int t = 0; t < 100; ++t) player_input(game, 0);
+    for (int t = 0; t < 100; ++t)
+        player_input(game, 0);
     EXPECT_GT(p.vx, 0.0); // no dead zone
     EXPECT_NEAR(p.vx, std::pow(0.9, 100), 1e-15);
 
@@ -144,7 +152,8 @@ TEST_F(PlayerTest, WallsFrictionAndTheLowestY) {
     EXPECT_NEAR(p.vy, 12.2 + 0.8, 1e-12); // stored above the limit, clamped before the next move
 }
 
-TEST_F(PlayerTest, JumpLatchWithAndWithoutReJump) {
+TEST_F(PlayerTest, JumpLatchWithAndWithoutReJump)
+{
     struct Step {
         InputBits bits;
         bool land_first; // the character is standing again before this tick
@@ -155,13 +164,14 @@ TEST_F(PlayerTest, JumpLatchWithAndWithoutReJump) {
                                    {INPUT_JUMP, true, true},  {INPUT_JUMP, true, false}, {0, true, false},
                                    {INPUT_JUMP, true, true}};
     // Held from before the game, held in the air, held through a landing, released.
-    const std::vector<Step> on = {{INPUT_JUMP, true, true}, {INPUT_JUMP, false, false},
-                                  {INPUT_JUMP, true, true}, {0, true, false}};
+    const std::vector<Step> on = {
+        {INPUT_JUMP, true, true}, {INPUT_JUMP, false, false}, {INPUT_JUMP, true, true}, {0, true, false}};
     for (int rejump : {0, 1}) {
         game.replay.rejump = rejump;
         player_reset(p);
         for (const Step& s : rejump ? on : off) {
-            if (s.land_first) p.jump_state = 0;
+            if (s.land_first)
+                p.jump_state = 0;
             int before = p.jump_state;
             player_input(game, s.bits);
             EXPECT_EQ(before == 0 && p.jump_state == 1, s.jumps) << "rejump " << rejump;
@@ -169,7 +179,8 @@ TEST_F(PlayerTest, JumpLatchWithAndWithoutReJump) {
     }
 }
 
-TEST_F(PlayerTest, FirstTickAndTheDeadDoNotSteer) {
+TEST_F(PlayerTest, FirstTickAndTheDeadDoNotSteer)
+{
     game.replay.tick = 0; // the game's first tick
     p.jump_latch = 1;
     player_input(game, INPUT_RIGHT | INPUT_JUMP);

@@ -12,7 +12,8 @@ class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override { restart(); }
     // A fresh recording at the start of a game.
-    void restart() {
+    void restart()
+    {
         replay_free(run.record);
         run = ReplayRun{replay_create(REPLAY_CAPACITY), 1, 0, 0, 0};
         p = Player{};
@@ -20,7 +21,8 @@ protected:
     void TearDown() override { replay_free(run.record); }
     int record(InputBits polled) { return replay_input_tick(run, bits, p, polled); }
     // Playback of the current record from its start; returns the bits each tick's movement sees.
-    std::vector<int> play(int ticks) {
+    std::vector<int> play(int ticks)
+    {
         run.recording = 0;
         run.cursor = 0;
         run.tick = 0;
@@ -40,7 +42,8 @@ protected:
 
 } // namespace
 
-TEST(Replay, CreateSetsTheHeaderAndRefusesSillyCapacities) {
+TEST(Replay, CreateSetsTheHeaderAndRefusesSillyCapacities)
+{
     Replay* r = replay_create(10);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::memcmp(r->magic, "KRP130", 6), 0);
@@ -65,7 +68,8 @@ TEST(Replay, CreateSetsTheHeaderAndRefusesSillyCapacities) {
 
 // The first tick is neither recorded nor steers; the movement sees every polled bit, the record keeps
 // LEFT, RIGHT and JUMP in runs, and the ticks after the death only close it.
-TEST_F(ReplayTest, RecordsMaskedRunsAndTheClosingStep) {
+TEST_F(ReplayTest, RecordsMaskedRunsAndTheClosingStep)
+{
     struct Case {
         const char* what;
         std::vector<InputBits> alive; // one tick each
@@ -77,12 +81,19 @@ TEST_F(ReplayTest, RecordsMaskedRunsAndTheClosingStep) {
     std::vector<InputBits> idle(201, 0);
     idle[0] = INPUT_JUMP;
     const Case cases[] = {
-        {"idle game: one run; the death animation does not grow the record", idle, 40, INPUT_JUMP,
-         {{0, 199}, {INPUT_REPLAY_END, 0}, {0, 0}}, 0},
+        {"idle game: one run; the death animation does not grow the record",
+         idle,
+         40,
+         INPUT_JUMP,
+         {{0, 199}, {INPUT_REPLAY_END, 0}, {0, 0}},
+         0},
         {"masked runs",
          {0, INPUT_LEFT | INPUT_UP, INPUT_LEFT, INPUT_LEFT | INPUT_PAUSE,
           INPUT_RIGHT | INPUT_JUMP | INPUT_DOWN | INPUT_ENTER, 0, 0},
-         2, 0, {{INPUT_LEFT, 2}, {INPUT_RIGHT | INPUT_JUMP, 0}, {0, 1}, {INPUT_REPLAY_END, 0}, {0, 0}}, 2},
+         2,
+         0,
+         {{INPUT_LEFT, 2}, {INPUT_RIGHT | INPUT_JUMP, 0}, {0, 1}, {INPUT_REPLAY_END, 0}, {0, 0}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +103,8 @@ TEST_F(ReplayTest, RecordsMaskedRunsAndTheClosingStep) {
             ASSERT_EQ(bits, c.alive[t]) << t;
         }
         p.dead = 1;
-        for (int t = 0; t < c.dead_ticks; ++t) record(c.dead_bits);
+        for (int t = 0; t < c.dead_ticks; ++t)
+            record(c.dead_bits);
         EXPECT_EQ(replay_cursor, c.cursor);
         const ReplayStep* s = current_replay->steps;
         for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -102,7 +114,8 @@ TEST_F(ReplayTest, RecordsMaskedRunsAndTheClosingStep) {
     }
 }
 
-TEST_F(ReplayTest, PlaybackFeedsEachTickWhatTheRecordedTickRanOn) {
+TEST_F(ReplayTest, PlaybackFeedsEachTickWhatTheRecordedTickRanOn)
+{
     std::vector<int> recorded;
     for (int t = 0; t < 300; ++t) {
         InputBits b = static_cast<InputBits>(((t / 7) % 3 == 0 ? INPUT_LEFT : 0) | ((t / 5) % 4 == 1 ? INPUT_JUMP : 0) |
@@ -124,7 +137,8 @@ TEST_F(ReplayTest, PlaybackFeedsEachTickWhatTheRecordedTickRanOn) {
     EXPECT_EQ(after, (std::vector<int>{INPUT_REPLAY_END, 0, 0}));
 }
 
-TEST_F(ReplayTest, PlaybackAlignmentConsumesRepeats) {
+TEST_F(ReplayTest, PlaybackAlignmentConsumesRepeats)
+{
     ReplayStep* s = current_replay->steps;
     s[0] = {INPUT_LEFT, 1};
     s[1] = {INPUT_JUMP, 0};
@@ -145,7 +159,8 @@ TEST_F(ReplayTest, PlaybackAlignmentConsumesRepeats) {
 
 // A file may carry any byte as a step's state; playback hands the game only the bits a recording keeps,
 // so UP, DOWN, ENTER or PAUSE slipped into a file never reach the game.
-TEST_F(ReplayTest, PlaybackFeedsOnlyTheRecordedBits) {
+TEST_F(ReplayTest, PlaybackFeedsOnlyTheRecordedBits)
+{
     ReplayStep* s = current_replay->steps;
     s[0] = {0xFF, 0};
     s[1] = {INPUT_LEFT | INPUT_UP | INPUT_PAUSE, 1};
@@ -156,14 +171,17 @@ TEST_F(ReplayTest, PlaybackFeedsOnlyTheRecordedBits) {
     EXPECT_EQ(played, (std::vector<int>{-1, INPUT_RECORDED_MASK, INPUT_LEFT, INPUT_LEFT, 0, INPUT_REPLAY_END}));
 }
 
-TEST_F(ReplayTest, AFullRecordingStopsInsideItsAllocation) {
+TEST_F(ReplayTest, AFullRecordingStopsInsideItsAllocation)
+{
     replay_free(current_replay);
     const int32_t capacity = 5;
     current_replay = replay_create(capacity);
-    for (int t = 0; t < 40; ++t) record(t % 2 ? INPUT_LEFT : INPUT_RIGHT);
+    for (int t = 0; t < 40; ++t)
+        record(t % 2 ? INPUT_LEFT : INPUT_RIGHT);
     EXPECT_EQ(replay_cursor, capacity);
     const ReplayStep* s = current_replay->steps;
-    for (int i = 0; i < capacity; ++i) EXPECT_EQ(s[i].state & INPUT_REPLAY_END, 0) << i;
+    for (int i = 0; i < capacity; ++i)
+        EXPECT_EQ(s[i].state & INPUT_REPLAY_END, 0) << i;
     EXPECT_EQ(s[capacity].state, INPUT_REPLAY_END);
     EXPECT_EQ(s[capacity + 1].state, INPUT_REPLAY_END);
     EXPECT_EQ(s[capacity + 2].state, 0);
@@ -172,7 +190,8 @@ TEST_F(ReplayTest, AFullRecordingStopsInsideItsAllocation) {
     // live run (LEFT) is not extended, and the closing steps stay as they are.
     ASSERT_EQ(s[capacity - 1].state, INPUT_LEFT);
     const std::vector<ReplayStep> full(s, s + capacity + REPLAY_STEP_SPARE);
-    for (int t = 0; t < 10; ++t) record(INPUT_LEFT);
+    for (int t = 0; t < 10; ++t)
+        record(INPUT_LEFT);
     EXPECT_EQ(replay_cursor, capacity) << "the cursor moved after the recording was full";
     for (int i = 0; i < capacity + REPLAY_STEP_SPARE; ++i) {
         EXPECT_EQ(s[i].state, full[size_t(i)].state) << i;

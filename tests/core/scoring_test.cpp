@@ -13,7 +13,8 @@ namespace {
 // The character stands in slot 2 (y 431); the slot's row number says which floor that is.
 class ComboTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         tower_clear(t);
         p = Player{};
         p.y = 431.0;
@@ -21,13 +22,16 @@ protected:
     }
     void stand_on(int floor) { t.rows[2].number = 5 * floor + 1; }
     // One tick as the play loop runs it: countdown first, then the floor count of a standing character.
-    void tick(int floor, int eye_candy = 0) {
+    void tick(int floor, int eye_candy = 0)
+    {
         stand_on(floor);
         combo_countdown(game, eye_candy);
         count_floor(p, t);
     }
-    void ticks(int n, int floor) {
-        for (int i = 0; i < n; ++i) tick(floor);
+    void ticks(int n, int floor)
+    {
+        for (int i = 0; i < n; ++i)
+            tick(floor);
     }
     Game game{};
     TowerLayout& t = game.tower;
@@ -37,7 +41,8 @@ protected:
 
 } // namespace
 
-TEST_F(ComboTest, ThreeJumpsOfEightFloorsScoreSixtyFour) {
+TEST_F(ComboTest, ThreeJumpsOfEightFloorsScoreSixtyFour)
+{
     tick(0);
     tick(2);
     EXPECT_EQ(p.combo_timer, 100);
@@ -63,7 +68,8 @@ TEST_F(ComboTest, ThreeJumpsOfEightFloorsScoreSixtyFour) {
     EXPECT_EQ(cue_recorder_heard[0].cue, CUE_COMBO_VOICE_0 + 1);
 }
 
-TEST_F(ComboTest, SingleJumpsAndLateLandingsScoreNothing) {
+TEST_F(ComboTest, SingleJumpsAndLateLandingsScoreNothing)
+{
     tick(0);
     tick(3);
     ticks(150, 3);
@@ -91,7 +97,8 @@ TEST_F(ComboTest, SingleJumpsAndLateLandingsScoreNothing) {
     EXPECT_EQ(p.score, 0);
 }
 
-TEST_F(ComboTest, LandingLowerEndsTheComboAndLowersTheScore) {
+TEST_F(ComboTest, LandingLowerEndsTheComboAndLowersTheScore)
+{
     p.floor = 6;
     tick(8);
     ticks(10, 8);
@@ -106,15 +113,16 @@ TEST_F(ComboTest, LandingLowerEndsTheComboAndLowersTheScore) {
     EXPECT_EQ(p.best_combo, 4);
 }
 
-TEST_F(ComboTest, PraiseLevelsAndFirework) {
+TEST_F(ComboTest, PraiseLevelsAndFirework)
+{
     struct Case {
         int floors;
         int level;
         int sparks_lots; // with Eye Candy Lots
     };
-    const Case cases[] = {{4, 0, 0}, {6, 0, 0}, {7, 1, 0}, {14, 1, 0}, {15, 2, 0}, {24, 2, 0},
-                          {25, 3, 16}, {49, 4, 32}, {50, 5, 48}, {99, 6, 64}, {100, 7, 80},
-                          {199, 8, 96}, {200, 9, 112}, {5000, 9, 112}};
+    const Case cases[] = {{4, 0, 0},    {6, 0, 0},    {7, 1, 0},     {14, 1, 0},    {15, 2, 0},
+                          {24, 2, 0},   {25, 3, 16},  {49, 4, 32},   {50, 5, 48},   {99, 6, 64},
+                          {100, 7, 80}, {199, 8, 96}, {200, 9, 112}, {5000, 9, 112}};
     for (const Case& c : cases) {
         EXPECT_EQ(praise_level_of(c.floors), c.level) << c.floors;
         for (int eye_candy : {0, 1, 2}) {
@@ -122,7 +130,8 @@ TEST_F(ComboTest, PraiseLevelsAndFirework) {
             cue_recorder_heard.clear();
             praise_combo(game, c.floors, eye_candy);
             int live = 0;
-            for (const Particle& s : game.particles.slots) live += s.life != 0;
+            for (const Particle& s : game.particles.slots)
+                live += s.life != 0;
             EXPECT_EQ(live, eye_candy == 0 ? c.sparks_lots : 0) << c.floors;
             EXPECT_EQ(praise.level, c.level);
             EXPECT_EQ(praise.timer, 80);
@@ -133,7 +142,8 @@ TEST_F(ComboTest, PraiseLevelsAndFirework) {
     }
 }
 
-TEST_F(ComboTest, PraiseWordZoomsInStaysAndShrinks) {
+TEST_F(ComboTest, PraiseWordZoomsInStaysAndShrinks)
+{
     praise_combo(game, 10, 2);
     std::vector<int> zoom;
     while (praise.timer != 0) {

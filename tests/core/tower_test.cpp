@@ -9,7 +9,8 @@
 namespace {
 
 // Every generated row in order (row m at index m - 1), from a freshly cleared window.
-std::vector<Floor> generate_rows(unsigned seed, int count) {
+std::vector<Floor> generate_rows(unsigned seed, int count)
+{
     TowerRandom random;
     random_tower_seed(random, seed);
     TowerLayout t;
@@ -22,25 +23,32 @@ std::vector<Floor> generate_rows(unsigned seed, int count) {
     return rows;
 }
 
-const Floor& floor_row(const std::vector<Floor>& rows, int floor) {
+const Floor& floor_row(const std::vector<Floor>& rows, int floor)
+{
     return rows[floor * 5]; // row number 5 * floor + 1
 }
 
-int width_above_600(int floor) {
-    if (floor <= 1000) return 6;
-    if (floor <= 1500) return 5;
-    if (floor <= 2000) return 4;
+int width_above_600(int floor)
+{
+    if (floor <= 1000)
+        return 6;
+    if (floor <= 1500)
+        return 5;
+    if (floor <= 2000)
+        return 4;
     return 3;
 }
 
 } // namespace
 
-TEST(Tower, SetupWindowHoldsGroundFloorAndThirtyRows) {
+TEST(Tower, SetupWindowHoldsGroundFloorAndThirtyRows)
+{
     TowerRandom random;
     random_tower_seed(random, 7);
     TowerLayout t;
     tower_clear(t);
-    for (int i = 0; i < 30; ++i) tower_add_row(t, random);
+    for (int i = 0; i < 30; ++i)
+        tower_add_row(t, random);
     EXPECT_EQ(t.scroll, 0);
     for (int slot : {0, 1}) {
         EXPECT_EQ(t.rows[slot].kind, -1);
@@ -53,7 +61,8 @@ TEST(Tower, SetupWindowHoldsGroundFloorAndThirtyRows) {
     EXPECT_EQ(ground.right, 40);
     EXPECT_EQ(ground.style, 0);
     EXPECT_EQ(ground.sign, 0);
-    for (int slot = 3; slot <= 6; ++slot) EXPECT_EQ(t.rows[slot].kind, -1) << slot;
+    for (int slot = 3; slot <= 6; ++slot)
+        EXPECT_EQ(t.rows[slot].kind, -1) << slot;
     EXPECT_EQ(t.rows[7].number, 6);
     EXPECT_EQ(t.rows[7].kind, 0);
     EXPECT_EQ(t.rows[31].number, 30);
@@ -67,12 +76,14 @@ TEST(Tower, SetupWindowHoldsGroundFloorAndThirtyRows) {
 
 // The replay contract: the C library's rand sequence for the seed, which every saved replay was built
 // from, is consumed exactly as below, row after row, up to floor 2100.
-TEST(Tower, RowsConsumeRandInTheFixedOrder) {
+TEST(Tower, RowsConsumeRandInTheFixedOrder)
+{
     const unsigned seed = 12345;
     const int rows_count = 5 * 2100 + 1;
     std::srand(seed);
     std::vector<int> draws(3 * rows_count);
-    for (int& d : draws) d = std::rand();
+    for (int& d : draws)
+        d = std::rand();
     std::vector<Floor> rows = generate_rows(seed, rows_count);
 
     size_t k = 0;
@@ -102,7 +113,8 @@ TEST(Tower, RowsConsumeRandInTheFixedOrder) {
     }
 }
 
-TEST(Tower, FloorsNamedByTheirShape) {
+TEST(Tower, FloorsNamedByTheirShape)
+{
     std::vector<Floor> rows = generate_rows(99, 5 * 1501 + 1);
     struct Case {
         int floor;
@@ -111,9 +123,9 @@ TEST(Tower, FloorsNamedByTheirShape) {
         int sign;
     };
     const Case cases[] = {
-        {0, 40, 0, 0}, {1, -1, 0, 0}, {10, -1, 0, 10}, {50, 40, 0, 50}, {250, 40, 2, 250},
-        {600, 40, 6, 600}, {601, 6, 6, 0}, {999, 6, 9, 0}, {1000, 40, 10, 1000},
-        {1050, 5, 10, 1050}, {1500, 40, 10, 1500},
+        {0, 40, 0, 0},        {1, -1, 0, 0},       {10, -1, 0, 10},      {50, 40, 0, 50},
+        {250, 40, 2, 250},    {600, 40, 6, 600},   {601, 6, 6, 0},       {999, 6, 9, 0},
+        {1000, 40, 10, 1000}, {1050, 5, 10, 1050}, {1500, 40, 10, 1500},
     };
     for (const Case& c : cases) {
         const Floor& f = floor_row(rows, c.floor);
@@ -125,7 +137,8 @@ TEST(Tower, FloorsNamedByTheirShape) {
         EXPECT_EQ(f.sign, c.sign) << c.floor;
     }
     for (int floor = 240; floor < 600; ++floor) {
-        if (floor % 50 == 0) continue;
+        if (floor % 50 == 0)
+            continue;
         EXPECT_EQ(floor_row(rows, floor).right - floor_row(rows, floor).left, 6) << floor;
     }
     for (int floor = 1; floor < 30; ++floor) {
@@ -135,7 +148,8 @@ TEST(Tower, FloorsNamedByTheirShape) {
     }
 }
 
-TEST(Tower, QueriesMapScreenYToSlots) {
+TEST(Tower, QueriesMapScreenYToSlots)
+{
     TowerLayout t;
     tower_clear(t);
     for (int slot = 0; slot < TOWER_ROWS; ++slot) {
@@ -147,12 +161,12 @@ TEST(Tower, QueriesMapScreenYToSlots) {
     t.scroll = 37; // phase 5
     struct Case {
         int y;
-        int number; // 0: no slot
+        int number;  // 0: no slot
         int surface; // -1: untouched
     };
     const Case cases[] = {
-        {478, 100, 469}, {463, 100, 469}, {462, 101, -1}, {479, 0, -1}, {-33, 131, -1},
-        {-34, 0, -1}, {-18, 131, -1}, {-17, 130, -11}, {14, 129, -1}, {15, 128, 21},
+        {478, 100, 469}, {463, 100, 469}, {462, 101, -1},  {479, 0, -1},  {-33, 131, -1},
+        {-34, 0, -1},    {-18, 131, -1},  {-17, 130, -11}, {14, 129, -1}, {15, 128, 21},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tower_row_number_at(t, c.y), c.number) << c.y;

@@ -12,6 +12,7 @@ time_t time(time_t* out)
         clock_gettime(CLOCK_REALTIME, &ts);
         now = ts.tv_sec;
     }
-    if (out) *out = now;
+    if (out)
+        *out = now;
     return now;
 }

@@ -30,8 +30,8 @@
 #include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
-#include "persist/settings.h"
 #include "persist/replay_file.h"
+#include "persist/settings.h"
 
 namespace {
 
@@ -49,11 +49,14 @@ int print_replay(const char* path)
 }
 
 // Prints one value of a replay file's header, or "invalid".
-template <typename Print> int print_header_value(const char* path, Print print)
+template <typename Print>
+int print_header_value(const char* path, Print print)
 {
     Replay* r = replay_load(path);
-    if (r) print(*r);
-    else std::printf("invalid\n");
+    if (r)
+        print(*r);
+    else
+        std::printf("invalid\n");
     replay_free(r);
     return r ? 0 : 1;
 }
@@ -98,8 +101,10 @@ bool climbs_straight(unsigned second, int idle)
         tick_run(game, script_tick_input(game, 0, 2));
     for (int t = 0; t < HOLD_MAX; ++t) {
         tick_run(game, script_tick_input(game, INPUT_JUMP, 2));
-        if (game.player.dead != 0) return false;
-        if (t == HOLD_MIN && game.tower.scroll <= SCROLL_START) return false;
+        if (game.player.dead != 0)
+            return false;
+        if (t == HOLD_MIN && game.tower.scroll <= SCROLL_START)
+            return false;
     }
     return true;
 }
@@ -169,18 +174,22 @@ int relabel(int argc, char** argv)
     return saved == 0 ? 0 : 1;
 }
 
-
 // The options and key bindings, by the names the tests use.
 struct Field {
     const char* name;
     int32_t* value;
 };
 const Field FIELDS[] = {
-    {"music_volume", &options.music_volume},     {"sound_volume", &options.sound_volume},
-    {"eye_candy", &options.eye_candy},           {"rejump", &options.rejump},
-    {"fullscreen", &options.fullscreen},         {"start_floor", &options.start_floor},
-    {"max_start_floor", &options.max_start_floor}, {"key_left", &player_controls.key_left},
-    {"key_right", &player_controls.key_right},   {"key_jump", &player_controls.key_jump},
+    {"music_volume", &options.music_volume},
+    {"sound_volume", &options.sound_volume},
+    {"eye_candy", &options.eye_candy},
+    {"rejump", &options.rejump},
+    {"fullscreen", &options.fullscreen},
+    {"start_floor", &options.start_floor},
+    {"max_start_floor", &options.max_start_floor},
+    {"key_left", &player_controls.key_left},
+    {"key_right", &player_controls.key_right},
+    {"key_jump", &player_controls.key_jump},
     {"key_pause", &player_controls.key_pause},
 };
 
@@ -247,7 +256,9 @@ const Command COMMANDS[] = {
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: krestal_inspect krp|date|cfg|cfg-low|fun-key FILE, relabel ..., or TOWER.CFG [name=value ...]\n");
+        std::fprintf(
+            stderr,
+            "usage: krestal_inspect krp|date|cfg|cfg-low|fun-key FILE, relabel ..., or TOWER.CFG [name=value ...]\n");
         return 2;
     }
     install_allegro(SYSTEM_NONE, &errno, atexit);

@@ -16,8 +16,8 @@
 #include "persist/controls.h"
 #include "persist/highscore.h"
 #include "persist/options.h"
-#include "persist/settings.h"
 #include "persist/replay_file.h"
+#include "persist/settings.h"
 
 namespace {
 

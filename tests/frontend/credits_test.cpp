@@ -19,17 +19,13 @@ TEST(Scroller, RunsFromTheRightEdgeUntilItHasLeftOnTheLeft)
 
     struct Case {
         int pos;
-        int drawn;      // scroller_draw's answer
-        int ink_from;   // first column with ink, -1 for none
+        int drawn;    // scroller_draw's answer
+        int ink_from; // first column with ink, -1 for none
     };
     const Case cases[] = {
         {100, -1, 110}, // the clip takes in the column at the area's right edge
-        {101, 0, -1},
-        {90, -1, 10 + 90},
-        {0, -1, 10},
-        {-20, -1, 10},  // clipped at the area's left edge
-        {-32, -1, -1},
-        {-33, 0, -1},   // wholly gone: the caller resets
+        {101, 0, -1},   {90, -1, 10 + 90}, {0, -1, 10}, {-20, -1, 10}, // clipped at the area's left edge
+        {-32, -1, -1},  {-33, 0, -1},                                  // wholly gone: the caller resets
     };
     for (const Case& c : cases) {
         clear_bitmap(bmp);
@@ -61,10 +57,8 @@ TEST(Credits, MusicFadesToSilenceOverTheCreditsWhateverTheVolume)
         int level; // truncated as the sample takes it
     };
     const Case cases[] = {
-        {150, 0, 150}, {150, 75, 75}, {150, 150, 0},
-        {100, 1, 99}, {100, 75, 50}, {100, 149, 0},
-        {25, 6, 24}, {25, 75, 12}, {25, 140, 1},
-        {250, 1, 248}, {0, 50, 0},
+        {150, 0, 150}, {150, 75, 75}, {150, 150, 0}, {100, 1, 99},  {100, 75, 50}, {100, 149, 0},
+        {25, 6, 24},   {25, 75, 12},  {25, 140, 1},  {250, 1, 248}, {0, 50, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<int>(credits_music_level(c.volume, c.ticks)), c.level) << c.volume << " " << c.ticks;

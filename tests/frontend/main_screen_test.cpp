@@ -35,7 +35,8 @@ protected:
             entries[i].preview = i < 2 ? create_bitmap_ex(8, 10 + i, 10) : nullptr;
             entries[i].valid = i < 2;
             for (int c = 0; c < PAL_SIZE; ++c)
-                entries[i].palette[c] = RGB{static_cast<unsigned char>((c + 20 * i) % 64), static_cast<unsigned char>(i), 7, 0};
+                entries[i].palette[c] =
+                    RGB{static_cast<unsigned char>((c + 20 * i) % 64), static_cast<unsigned char>(i), 7, 0};
         }
         catalogue = CharacterCatalogue{entries, 3, 0};
     }
@@ -43,7 +44,8 @@ protected:
     void TearDown() override
     {
         for (int i = 0; i < catalogue.count; ++i)
-            if (catalogue.entries[i].preview) destroy_bitmap(catalogue.entries[i].preview);
+            if (catalogue.entries[i].preview)
+                destroy_bitmap(catalogue.entries[i].preview);
         catalogue = saved_catalogue;
     }
 
@@ -126,7 +128,8 @@ TEST(MainScreenDraw, HighscoreRowColumns)
     auto ink_in = [&](int x0, int x1) {
         for (int x = x0; x <= x1; ++x)
             for (int y = 10; y < 18; ++y)
-                if (getpixel(bmp, x, y)) return true;
+                if (getpixel(bmp, x, y))
+                    return true;
         return false;
     };
     EXPECT_TRUE(ink_in(270, 333));

@@ -82,7 +82,8 @@ protected:
         int n = 0;
         for (int k = 0;; ++k) {
             n += (items[k].flags & MI_CURSOR) != 0;
-            if (items[k].flags & MI_END) return n;
+            if (items[k].flags & MI_END)
+                return n;
         }
     }
 
@@ -150,7 +151,8 @@ TEST_F(MenuTest, NoControlsMeansNoInputAndTheCursorItemsValueIsHandedOut)
 TEST_F(MenuTest, ResetPutsOneCursorAndTakesTheLineHeight)
 {
     for (int index : {0, 3, 4}) {
-        for (int k = 0; k < 5; ++k) menu_main[k].flags |= MI_CURSOR;
+        for (int k = 0; k < 5; ++k)
+            menu_main[k].flags |= MI_CURSOR;
         menu_reset(menu_main, &menu, index);
         EXPECT_EQ(cursor_items(menu_main), 1);
         EXPECT_TRUE(menu_main[index].flags & MI_CURSOR);
@@ -201,13 +203,14 @@ TEST(MenuEdit, CodesEditValueRecordsWithinTheirLimits)
 
 TEST(MenuEdit, CallerCodesEndTheRun)
 {
-    for (int code : {MC_START, MC_INSTRUCTIONS, MC_RETURN_105, MC_EXIT, MC_BACK, MC_LOAD_REPLAY, MC_SAVE_REPLAY,
-                     MC_WATCH_REPLAY})
+    for (int code :
+         {MC_START, MC_INSTRUCTIONS, MC_RETURN_105, MC_EXIT, MC_BACK, MC_LOAD_REPLAY, MC_SAVE_REPLAY, MC_WATCH_REPLAY})
         EXPECT_TRUE(menu_code_for_caller(code)) << code;
     for (int code : {MC_NONE, MC_SUBMENU, MC_SLIDER_UP, MC_SLIDER_DOWN, MC_DEC, MC_CHOICE_NEXT, MC_TOGGLE,
                      MC_CAPTURE_KEY, MC_DEC_FLOOR, MC_INC_FLOOR, MC_DEC_CHARACTER, MC_INC_CHARACTER})
         EXPECT_FALSE(menu_code_for_caller(code)) << code;
-    for (int code : UNUSED_CODES) EXPECT_FALSE(menu_code_for_caller(code)) << code;
+    for (int code : UNUSED_CODES)
+        EXPECT_FALSE(menu_code_for_caller(code)) << code;
 }
 
 TEST(MenuText, ItemsShowTheirValues)
@@ -254,7 +257,8 @@ TEST(MenuRepeat, AHeldControlActsAgainEvery40Passes)
     int counter = 0;
     std::vector<int> accepted_at;
     for (int pass = 1; pass <= 100; ++pass)
-        if (menu_repeat(&counter, 1)) accepted_at.push_back(pass);
+        if (menu_repeat(&counter, 1))
+            accepted_at.push_back(pass);
     EXPECT_EQ(accepted_at, (std::vector<int>{40, 80}));
     EXPECT_EQ(menu_repeat(&counter, 0), 1); // released: accepted at once
     EXPECT_EQ(counter, 0);
@@ -278,7 +282,8 @@ TEST(MenuCapture, HighestKeyDownWinsAndEscKeepsTheBinding)
     };
     for (const Case& c : cases) {
         char keys[KEY_MAX] = {};
-        for (int k : c.down) keys[k] = 1;
+        for (int k : c.down)
+            keys[k] = 1;
         EXPECT_EQ(menu_capture_scan(keys, KEY_P), c.code) << c.what;
     }
 }
@@ -289,7 +294,8 @@ TEST_F(MenuTest, DrawingPutsTheCursorLeftOfItsItemAndThePreviewPaletteInFront)
     clear_to_color(picture, 77);
     MenuPreview preview{};
     preview.picture = picture;
-    for (int i = 0; i < PAL_SIZE; ++i) preview.palette[i] = RGB{static_cast<unsigned char>(i % 64), 5, 9, 0};
+    for (int i = 0; i < PAL_SIZE; ++i)
+        preview.palette[i] = RGB{static_cast<unsigned char>(i % 64), 5, 9, 0};
     MenuRange range{0, 0};
     MenuItem items[] = {
         {"Character", MC_NONE, MC_DEC_CHARACTER, MC_INC_CHARACTER, MI_PREVIEW, &preview},

@@ -29,7 +29,8 @@ protected:
         target = create_bitmap_ex(8, W, H);
         // Every pixel of the buffer tells where it came from: index = (x + 3y) mod 255 + 1, never 0.
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) putpixel(buffer, x, y, source_index(x, y));
+            for (int x = 0; x < W; ++x)
+                putpixel(buffer, x, y, source_index(x, y));
         clear_to_color(target, 0);
     }
 
@@ -48,14 +49,17 @@ protected:
 TEST_F(PanelsTest, DarkenLightsEveryPixelAtLevel80AndLeavesSolidMode)
 {
     PALETTE pal;
-    for (int i = 0; i < 256; ++i) pal[i] = RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(i / 8), 40, 0};
+    for (int i = 0; i < 256; ++i)
+        pal[i] = RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(i / 8), 40, 0};
     create_light_table(&light_table, pal, 0, 0, 0, nullptr);
     BITMAP* small = create_bitmap_ex(8, 7, 5);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) putpixel(small, x, y, 100 + x + 10 * y);
+        for (int x = 0; x < 7; ++x)
+            putpixel(small, x, y, 100 + x + 10 * y);
     darken_bitmap(small);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) EXPECT_EQ(getpixel(small, x, y), light_table.data[80][100 + x + 10 * y]);
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(getpixel(small, x, y), light_table.data[80][100 + x + 10 * y]);
     EXPECT_NE(light_table.data[80][200], 200); // the level really darkens
     rectfill(small, 0, 0, 6, 4, 200);
     EXPECT_EQ(getpixel(small, 3, 3), 200);
@@ -97,14 +101,14 @@ TEST(MessagePanelStep, LeftYesRightNoEscapeAlwaysNo)
     const Case cases[] = {
         {0, INPUT_LEFT, 0, 0, -1, 0},
         {-1, 0, INPUT_RIGHT, 0, 0, 0},
-        {0, INPUT_LEFT, INPUT_RIGHT, 0, 0, 0},          // both held: no
+        {0, INPUT_LEFT, INPUT_RIGHT, 0, 0, 0}, // both held: no
         {-1, INPUT_LEFT | INPUT_RIGHT, 0, 0, 0, 0},
-        {-1, 0, 0, 0, -1, 0},                           // the answer stays between ticks
-        {-1, INPUT_LEFT, 0, 1, 0, 1},                   // ESC: no, even after LEFT
+        {-1, 0, 0, 0, -1, 0},         // the answer stays between ticks
+        {-1, INPUT_LEFT, 0, 1, 0, 1}, // ESC: no, even after LEFT
         {-1, INPUT_JUMP, 0, 0, -1, 1},
         {0, INPUT_LEFT, INPUT_JUMP, 0, -1, 1},
         {-1, 0, INPUT_ENTER, 0, -1, 1},
-        {-1, INPUT_ENTER, 0, 0, -1, 0},                 // ENTER counts from the menus' own keys only
+        {-1, INPUT_ENTER, 0, 0, -1, 0}, // ENTER counts from the menus' own keys only
         {0, INPUT_UP | INPUT_DOWN | INPUT_PAUSE, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -124,12 +128,11 @@ TEST(PresentationMath, WaveOffsets)
         int frame_counter, floor, y, offset;
     };
     const Case cases[] = {
-        {123, 0, 17, 0},   // floor 0: unchanged picture
-        {0, 10, 64, 5},    // quarter turn: full amplitude F / 2
-        {0, 10, 192, -5},  // three quarters: shifted left
-        {1, 10, 59, 5},    // 5T + y is what counts
-        {0, 10, 0, 0},
-        {0, 7, 64, 4},     // 3.5 rounds away from zero
+        {123, 0, 17, 0},                 // floor 0: unchanged picture
+        {0, 10, 64, 5},                  // quarter turn: full amplitude F / 2
+        {0, 10, 192, -5},                // three quarters: shifted left
+        {1, 10, 59, 5},                  // 5T + y is what counts
+        {0, 10, 0, 0},    {0, 7, 64, 4}, // 3.5 rounds away from zero
         {0, 7, 192, -4},
     };
     for (const Case& c : cases)
@@ -186,10 +189,12 @@ TEST_F(PanelsTest, PresentationModesMoveThePixelsWhereTheyBelong)
 TEST(PaletteCycle, RotatesOneRangeUpByOne)
 {
     PALETTE pal;
-    for (int i = 0; i < 256; ++i) pal[i] = RGB{static_cast<unsigned char>(i % 64), 0, 0, 0};
+    for (int i = 0; i < 256; ++i)
+        pal[i] = RGB{static_cast<unsigned char>(i % 64), 0, 0, 0};
     rotate_palette_range(pal, 224, 239);
     EXPECT_EQ(pal[224].r, 239 % 64);
-    for (int i = 225; i <= 239; ++i) EXPECT_EQ(pal[i].r, (i - 1) % 64) << i;
+    for (int i = 225; i <= 239; ++i)
+        EXPECT_EQ(pal[i].r, (i - 1) % 64) << i;
     EXPECT_EQ(pal[223].r, 223 % 64);
     EXPECT_EQ(pal[240].r, 240 % 64);
 }
@@ -197,7 +202,8 @@ TEST(PaletteCycle, RotatesOneRangeUpByOne)
 TEST_F(PanelsTest, CyclingFollowsEyeCandy)
 {
     PALETTE pal;
-    for (int i = 0; i < 256; ++i) pal[i] = RGB{static_cast<unsigned char>(i % 64), 0, 0, 0};
+    for (int i = 0; i < 256; ++i)
+        pal[i] = RGB{static_cast<unsigned char>(i % 64), 0, 0, 0};
     struct Case {
         int eye_candy;
         int entry_224;

@@ -34,12 +34,12 @@ TEST_F(TextEntryTest, KeysEditTheTextOrLeaveTheField)
         {"Ann", 10, keycode(KEY_SPACE, ' '), TEXT_ENTRY_GOING, "Ann "},
         {"Ann", 10, keycode(KEY_L, 'L'), TEXT_ENTRY_GOING, "AnnL"},
         {"", 10, keycode(KEY_TILDE, '~'), TEXT_ENTRY_GOING, "~"},
-        {"Ann", 3, keycode(KEY_E, 'e'), TEXT_ENTRY_GOING, "Ann"},     // full
+        {"Ann", 3, keycode(KEY_E, 'e'), TEXT_ENTRY_GOING, "Ann"},         // full
         {"Ann Lee", 3, keycode(KEY_E, 'e'), TEXT_ENTRY_GOING, "Ann Lee"}, // longer than the field: kept
         {"Ann", 10, keycode(KEY_BACKSPACE, 8), TEXT_ENTRY_GOING, "An"},
         {"", 10, keycode(KEY_BACKSPACE, 8), TEXT_ENTRY_GOING, ""},
         {"Ann", 10, keycode(KEY_F1, 0), TEXT_ENTRY_GOING, "Ann"},
-        {"Ann", 10, keycode(KEY_A, 0xE4), TEXT_ENTRY_GOING, "Ann"},     // not ASCII
+        {"Ann", 10, keycode(KEY_A, 0xE4), TEXT_ENTRY_GOING, "Ann"}, // not ASCII
         {"Ann", 10, keycode(KEY_DEL, 127), TEXT_ENTRY_GOING, "Ann"},
         {"Ann", 10, keycode(KEY_ENTER, '\r'), TEXT_ENTRY_CONFIRMED, "Ann"},
         {"Ann", 10, keycode(KEY_ENTER_PAD, '\r'), TEXT_ENTRY_CONFIRMED, "Ann"},
@@ -103,7 +103,8 @@ TEST_F(TextEntryTest, CursorFollowsTheText)
         int right = -1;
         for (int py = 0; py < 20; py++)
             for (int px = 0; px < 200; px++)
-                if (getpixel(target, px, py) == 10 && px > right) right = px;
+                if (getpixel(target, px, py) == 10 && px > right)
+                    right = px;
         return right;
     };
     const int empty = rightmost_ink("");

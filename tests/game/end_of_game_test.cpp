@@ -62,11 +62,10 @@ TEST(EndOfGame, TypedKeys)
         int index;
     };
     const Case cases[] = {
-        {"xyz", "XYZ", 3},
-        {"X!.", "X!.", 3}, // capitals stay capitals, as do "." and "!"
-        {"a@b", "ABB", 2}, // the at sign does nothing; the letter being edited shows the cursor
-        {"1 #", "A..", 0}, // not among the typed signs
-        {"\x08", "A..", 0}, // a typed Backspace acts through the key state only
+        {"xyz", "XYZ", 3},  {"X!.", "X!.", 3}, // capitals stay capitals, as do "." and "!"
+        {"a@b", "ABB", 2},                     // the at sign does nothing; the letter being edited shows the cursor
+        {"1 #", "A..", 0},                     // not among the typed signs
+        {"\x08", "A..", 0},                    // a typed Backspace acts through the key state only
     };
     for (const Case& c : cases) {
         InitialsEntry e = initials_start();
@@ -124,7 +123,7 @@ TEST(EndOfGame, SteppingBackDuringTheCountdownStaysInsideTheLetters)
     Tick del{0, 0, true, false};
     run(e, {del});
     EXPECT_EQ(e.index, 2);
-    EXPECT_EQ(letters(e), "ABC"); // the letter being edited shows the cursor again
+    EXPECT_EQ(letters(e), "ABC");               // the letter being edited shows the cursor again
     EXPECT_EQ(run(e, repeat(NOTHING, 40)), 17); // the countdown goes on regardless
 }
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/playback.h"
+#include "core/replay_check.h"
 #include "game/setup.h"
 #include "persist/options.h"
-#include "core/replay_check.h"
 #include "persist/replay_file.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
@@ -125,7 +125,8 @@ TEST_F(ReplayRenderTest, AFrameCapWidensThePaceToFitTheWholeGame)
         int every, cap;
         int64_t paced; // ticks per frame the render keeps
     };
-    const Case cases[] = {{2, int(last), 2}, {1, 10, (last + 9) / 10}, {1, int(last / 3), (last + last / 3 - 1) / (last / 3)}};
+    const Case cases[] = {
+        {2, int(last), 2}, {1, 10, (last + 9) / 10}, {1, int(last / 3), (last + last / 3 - 1) / (last / 3)}};
     for (const Case& c : cases) {
         ReplayRenderSettings s;
         s.ticks_per_frame = c.every;

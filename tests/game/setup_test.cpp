@@ -10,9 +10,9 @@
 #include "content/catalogue.h"
 #include "content/character.h"
 #include "core/game.h"
+#include "core/replay.h"
 #include "persist/options.h"
 #include "render/fake_data.h"
-#include "core/replay.h"
 
 namespace {
 

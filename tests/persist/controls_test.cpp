@@ -1,8 +1,8 @@
 #include "persist/controls.h"
 
 #include <cstring>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 #include "support/temp_dir.h"
 
@@ -12,14 +12,35 @@ TEST(KeyName, NamesByKeyCode)
         int code;
         const char* name;
     };
+    // clang-format off
     const Case cases[] = {
         {1, "A"}, {26, "Z"}, {27, "0"}, {36, "9"}, {37, "0 (Pad)"}, {46, "9 (Pad)"}, {47, "F1"}, {58, "F12"},
         {59, "ESC"}, {60, "TILDE"}, {63, "Backspace"}, {66, "}"}, {67, "Enter"}, {69, "'"}, {70, "\\"},
-        {71, "\\"}, {72, ","}, {75, "Space"}, {81, "Pg Down"}, {82, "Left"}, {85, "Down"}, {86, "/ (Pad)"},
-        {91, "Enter (Pad)"}, {92, "Print Scroll"}, {93, "Pause"}, {95, "Yen"}, {96, "Kana"},
-        {KEY_LSHIFT, "L Shift"}, {KEY_ALTGR, "Alt Gr"}, {KEY_MENU, "Menu"}, {KEY_CAPSLOCK, "Caps Lock"},
-        {0, "undefined"}, {94, "undefined"}, {97, "undefined"}, {KEY_EQUALS_PAD, "undefined"},
-        {114, "undefined"}, {KEY_MAX, "undefined"}, {-1, "undefined"}, {100000, "undefined"},
+        // clang-format on
+        {71, "\\"},
+        {72, ","},
+        {75, "Space"},
+        {81, "Pg Down"},
+        {82, "Left"},
+        {85, "Down"},
+        {86, "/ (Pad)"},
+        {91, "Enter (Pad)"},
+        {92, "Print Scroll"},
+        {93, "Pause"},
+        {95, "Yen"},
+        {96, "Kana"},
+        {KEY_LSHIFT, "L Shift"},
+        {KEY_ALTGR, "Alt Gr"},
+        {KEY_MENU, "Menu"},
+        {KEY_CAPSLOCK, "Caps Lock"},
+        {0, "undefined"},
+        {94, "undefined"},
+        {97, "undefined"},
+        {KEY_EQUALS_PAD, "undefined"},
+        {114, "undefined"},
+        {KEY_MAX, "undefined"},
+        {-1, "undefined"},
+        {100000, "undefined"},
     };
     for (const Case& c : cases) {
         char out[KEY_NAME_SIZE];
@@ -35,10 +56,12 @@ TEST(GamepadValue, NamesInAnyCaseElseNothing)
         const char* value;
         InputBits bits;
     };
+    // clang-format off
     const Case cases[] = {
         {"up", INPUT_UP}, {"DOWN", INPUT_DOWN}, {"Left", INPUT_LEFT}, {"rIGHT", INPUT_RIGHT}, {"JUMP", INPUT_JUMP},
         {"nothing", 0}, {"", 0}, {"enter", 0}, {"pause", 0}, {"jump ", 0}, {"jum", 0}, {"jumpy", 0}, {nullptr, 0},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(gamepad_value_bits(c.value), c.bits) << (c.value ? c.value : "(null)");
 }
@@ -124,6 +147,7 @@ TEST_F(ControlsTest, GamepadFileMapsDirectionsAndButtons)
         std::string text;
         std::vector<std::pair<int, InputBits>> mapped; // every other input maps to nothing
     };
+    // clang-format off
     const Case cases[] = {
         {"directions and buttons; down, right and b33 give nothing",
          "# my pad\nup = nothing\nleft = Right\nb1=left\nb3 = JUMP\nb32 = down\nb33 = jump\nbogus = up\n"
@@ -133,6 +157,7 @@ TEST_F(ControlsTest, GamepadFileMapsDirectionsAndButtons)
          "b1 = jump\nb3 = \xFD\x80\x80\x80\x80\x80\nup = jump\xC0", {{4, INPUT_JUMP}}},
         {"a six-byte sequence as a key", "b1 = jump\n\xFD\xA8\xA8\xA8\xA8\xA8 = up\nup = jump\xE2", {{4, INPUT_JUMP}}},
     };
+    // clang-format on
     const int format = get_uformat();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

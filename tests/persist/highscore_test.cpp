@@ -64,8 +64,12 @@ TEST(HighscoreTable, QualifyInsertAndSort)
         bool qualifies;
         Row expected[HIGHSCORE_PLACES];
     };
-    const Row ceiling[HIGHSCORE_PLACES] = {{"A", 1, 10000000, 0}, {"B", 1, 10000000, 0}, {"C", 1, 10000000, 0},
-                                           {"D", 1, 10000000, 0}, {"E", 1, 10000000, 0}};
+    const Row ceiling[HIGHSCORE_PLACES] = {{"A", 1, 10000000, 0},
+                                           {"B", 1, 10000000, 0},
+                                           {"C", 1, 10000000, 0},
+                                           {"D", 1, 10000000, 0},
+                                           {"E", 1, 10000000, 0}};
+    // clang-format off
     const Case cases[] = {
         {"keys at the ceiling are never overwritten", HS_FLOOR, {"NEW", 5, 10000000, 0}, true,
          {ceiling[0], ceiling[1], ceiling[2], ceiling[3], ceiling[4]}, true,
@@ -83,6 +87,7 @@ TEST(HighscoreTable, QualifyInsertAndSort)
          {{"BIG", 1, 0x80000000u, 0}, {"KRS", 904, 58, 18}, {"KRS", 695, 47, 15}, {"KRS", 471, 35, 11},
           {"KRS", 279, 23, 7}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HighscoreTable table;
@@ -143,6 +148,7 @@ TEST_F(HighscoreFileTest, ReadChecksEveryHash)
         int expected;
         void (*written)(HighscoreTable&) = nullptr; // a table written that way, with matching hashes
     };
+    // clang-format off
     const Case cases[] = {
         {"untouched", NONE, 0, 1},
         // No NUL in the name: its hash stops after 8 bytes and matches, but the name is refused.
@@ -155,6 +161,7 @@ TEST_F(HighscoreFileTest, ReadChecksEveryHash)
         {"cut inside the last hash", CUT, HIGHSCORE_TABLE_FILE_SIZE - 2, 0},
         {"empty", CUT, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> bytes = c.written ? stored_defaults(c.written) : good;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/core_script.h"
 #include "core/scoring.h"
-#include "core/bytes.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
 
@@ -58,10 +58,7 @@ Bytes sealed(Replay* r)
 
 class ReplayFileTest : public TempDirTest {
 protected:
-    void save_bytes(const std::string& path, const Bytes& b)
-    {
-        write_text(path, std::string(b.begin(), b.end()));
-    }
+    void save_bytes(const std::string& path, const Bytes& b) { write_text(path, std::string(b.begin(), b.end())); }
 };
 
 TEST_F(ReplayFileTest, SaveWritesTheLayoutByteForByteAndLoadReadsItBack)
@@ -173,8 +170,9 @@ TEST_F(ReplayFileTest, DamagedFilesAreRefused)
         {"negative step count", with(6, {0xff, 0xff, 0xff, 0xff}), REPLAY_FAULT_STEP_COUNT},
         {"no NUL in the name", sealed(nameless), REPLAY_FAULT_TEXT},
         {"no NUL in the date", sealed(dateless), REPLAY_FAULT_TEXT},
-        {"checksum off by one", with(94, {uint8_t(sum + 1), uint8_t((sum + 1) >> 8), uint8_t((sum + 1) >> 16),
-                                          uint8_t((sum + 1) >> 24)}), REPLAY_FAULT_CHECKSUM},
+        {"checksum off by one",
+         with(94, {uint8_t(sum + 1), uint8_t((sum + 1) >> 8), uint8_t((sum + 1) >> 16), uint8_t((sum + 1) >> 24)}),
+         REPLAY_FAULT_CHECKSUM},
         {"a score changed", with(74, {0xd3}), REPLAY_FAULT_CHECKSUM},
         {"hidden date tail changed", with(42 + 20, {'k'}), REPLAY_FAULT_CHECKSUM},
         {"a step changed", with(98 + 5 * 2, {1}), REPLAY_FAULT_CHECKSUM},
@@ -288,8 +286,8 @@ void write_golden()
     r->combo = game->player.best_combo;
     replay_stamp_date(r->date, day(13, 11, 2026));
     ASSERT_EQ(replay_save(golden_path().c_str(), r, game->replay.cursor + 2, 0), 0);
-    std::printf("golden: steps %d seed %d score %d floor %d combo %d checksum %u\n", r->step_count, r->seed,
-                r->score, r->floor, r->combo, r->checksum);
+    std::printf("golden: steps %d seed %d score %d floor %d combo %d checksum %u\n", r->step_count, r->seed, r->score,
+                r->floor, r->combo, r->checksum);
     script_end(*game);
 }
 

@@ -176,9 +176,8 @@ TEST_F(SettingsFileTest, GoldenFileReadsItsValuesAndSavesBackByteForByte)
     write_text(path, std::string(stored.begin(), stored.end()));
     ASSERT_EQ(settings_load(), 1);
 
-    const int32_t slots[] = {options.music_volume, options.sound_volume, options.eye_candy,
-                             options.rejump, options.fullscreen, options.start_floor,
-                             options.max_start_floor, options.reserved};
+    const int32_t slots[] = {options.music_volume, options.sound_volume, options.eye_candy,       options.rejump,
+                             options.fullscreen,   options.start_floor,  options.max_start_floor, options.reserved};
     const int32_t expected_slots[] = {75, 250, 2, -1, -1, 3, 5, 7};
     EXPECT_TRUE(same(slots, expected_slots, sizeof slots));
     EXPECT_STREQ(options.character, "someone_else");
@@ -221,10 +220,10 @@ TEST_F(SettingsFileTest, ContentLayout)
     EXPECT_EQ(int32_t(bytes_get_le32(&c[104 + 20])), 1027346612);
     EXPECT_STREQ(reinterpret_cast<const char*>(&c[224]), "NEW");
     EXPECT_STREQ(reinterpret_cast<const char*>(&c[344]), "NEW");
-    EXPECT_EQ(int32_t(bytes_get_le32(&c[464])), -1);        // use_joystick
-    EXPECT_EQ(bytes_get_le32(&c[468]), 1u);                  // key_left
-    EXPECT_EQ(bytes_get_le32(&c[464 + 5 * 4]), 114u);        // key_jump
-    EXPECT_EQ(c[500], 0);                                    // empty name: 64 bytes from a NUL
+    EXPECT_EQ(int32_t(bytes_get_le32(&c[464])), -1);  // use_joystick
+    EXPECT_EQ(bytes_get_le32(&c[468]), 1u);           // key_left
+    EXPECT_EQ(bytes_get_le32(&c[464 + 5 * 4]), 114u); // key_jump
+    EXPECT_EQ(c[500], 0);                             // empty name: 64 bytes from a NUL
 }
 
 // Each damaged part falls back alone; the rest of the file is still taken.
@@ -239,34 +238,39 @@ TEST_F(SettingsFileTest, DamagedPartsFallBackAlone)
     struct Case {
         const char* what;
         std::function<void(Content&)> damage;
-        int defaults; // parts expected to hold their defaults afterwards
+        int defaults;                    // parts expected to hold their defaults afterwards
         const char* character = nullptr; // expected instead of the saved or default one
         int32_t sort_key = 0;            // likewise
     };
     const Case cases[] = {
-        {"character name and sort key, which the checksum does not cover", [](Content& c) {
+        {"character name and sort key, which the checksum does not cover",
+         [](Content& c) {
              std::memcpy(&c[32], "edited", 7);
              put32(c, 100, 4);
-         }, 0, "edited", 4},
+         },
+         0, "edited", 4},
         {"max start floor changed without its checksum", [](Content& c) { put32(c, 24, 9); }, OPTIONS},
-        {"a volume out of range with a matching checksum", [](Content& c) {
+        {"a volume out of range with a matching checksum",
+         [](Content& c) {
              Options o = options;
              o.music_volume = 9999;
              put32(c, 0, 9999);
              put32(c, 96, uint32_t(options_checksum(&o)));
-         }, OPTIONS},
+         },
+         OPTIONS},
         {"a letter of a stored score name", [](Content& c) { c[104 + 24 * 3] ^= 0x20; }, SCORES},
         {"a floor table hash", [](Content& c) { c[224 + 24 * 4 + 20] ^= 1; }, FLOORS},
         {"a combo table floor", [](Content& c) { c[344 + 12] ^= 1; }, COMBOS},
-        {"a start floor above the highest unlocked with a matching checksum", [](Content& c) {
+        {"a start floor above the highest unlocked with a matching checksum",
+         [](Content& c) {
              Options o = options;
              o.start_floor = o.max_start_floor + 1;
              put32(c, 20, uint32_t(o.start_floor));
              put32(c, 96, uint32_t(options_checksum(&o)));
-         }, OPTIONS},
+         },
+         OPTIONS},
         {"cut in the floor table", [](Content& c) { c.resize(300); }, FLOORS | COMBOS | CONTROLS | NAME},
-        {"cut in the options", [](Content& c) { c.resize(50); },
-         OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME},
+        {"cut in the options", [](Content& c) { c.resize(50); }, OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME},
         {"nothing after the packed file's header", [](Content& c) { c.clear(); },
          OPTIONS | SCORES | FLOORS | COMBOS | CONTROLS | NAME},
     };
@@ -298,12 +302,12 @@ TEST_F(SettingsFileTest, UnusableStoredValuesAreReplaced)
     change_everything();
     ASSERT_EQ(settings_save(), 0);
     Content c = read_content(path);
-    put32(c, 464 + 1 * 4, 0);           // key_left: no key
-    put32(c, 464 + 2 * 4, KEY_MAX);     // key_right: one past the key array
+    put32(c, 464 + 1 * 4, 0);            // key_left: no key
+    put32(c, 464 + 2 * 4, KEY_MAX);      // key_right: one past the key array
     put32(c, 464 + 7 * 4, uint32_t(-5)); // key_pause
-    put32(c, 100, 77);                  // sort key without a column
-    std::memset(&c[32], 'x', 64);       // character name without its NUL
-    std::memset(&c[500], 'y', 64);      // replay name without its NUL
+    put32(c, 100, 77);                   // sort key without a column
+    std::memset(&c[32], 'x', 64);        // character name without its NUL
+    std::memset(&c[500], 'y', 64);       // replay name without its NUL
     write_content(path, c);
     ASSERT_EQ(settings_load(), 1);
     EXPECT_EQ(player_controls.key_left, DEFAULT_KEY_LEFT);

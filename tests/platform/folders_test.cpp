@@ -19,8 +19,8 @@ TEST(FoldersChoose, FollowsTheLayoutAndTheXdgRules)
     struct Case {
         const char* what;
         bool writable, beside;
-        const char* install, *xdg, *home;
-        const char* data_dir, *player_dir;
+        const char *install, *xdg, *home;
+        const char *data_dir, *player_dir;
     };
     const Case cases[] = {
         {"game folder", true, true, "", "/x", "/h", "", "/g/"},
@@ -53,7 +53,8 @@ protected:
     {
         folders = saved;
         const char* names[] = {"HOME", "XDG_DATA_HOME"};
-        for (int i = 0; i < 2; ++i) env[i].empty() ? unsetenv(names[i]) : setenv(names[i], env[i].c_str(), 1);
+        for (int i = 0; i < 2; ++i)
+            env[i].empty() ? unsetenv(names[i]) : setenv(names[i], env[i].c_str(), 1);
         TempDirTest::TearDown();
     }
     // An install below dir/usr: the executable's folder and the data folder beside it.

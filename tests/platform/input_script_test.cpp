@@ -8,7 +8,11 @@ namespace {
 
 TEST(InputScript, KeyNamesAreXdotoolsAndRoundTrip)
 {
-    struct Case { const char* name; int scancode; };
+    struct Case {
+        const char* name;
+        int scancode;
+    };
+    // clang-format off
     const Case cases[] = {
         {"Return", KEY_ENTER}, {"Escape", KEY_ESC}, {"space", KEY_SPACE}, {"BackSpace", KEY_BACKSPACE},
         {"Left", KEY_LEFT},    {"a", KEY_A},        {"z", KEY_Z},         {"A", KEY_A},
@@ -16,6 +20,7 @@ TEST(InputScript, KeyNamesAreXdotoolsAndRoundTrip)
         {"period", KEY_STOP},  {"slash", KEY_SLASH},
         {"F13", 0}, {"F0", 0}, {"Enter", 0}, {"aa", 0}, {"", 0}, {"return", 0},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(input_script_scancode(c.name), c.scancode) << c.name;
     // Every key the report names can be named back in a script.
@@ -31,7 +36,14 @@ TEST(InputScript, KeyNamesAreXdotoolsAndRoundTrip)
 
 TEST(InputScript, CommandLines)
 {
-    struct Case { const char* line; bool taken; InputCommand::Kind kind; int scancode; int ticks; bool capital; };
+    struct Case {
+        const char* line;
+        bool taken;
+        InputCommand::Kind kind;
+        int scancode;
+        int ticks;
+        bool capital;
+    };
     const Case cases[] = {
         {"press Return 6", true, InputCommand::PRESS, KEY_ENTER, 6, false},
         {"press A 1", true, InputCommand::PRESS, KEY_A, 1, true},

@@ -12,8 +12,8 @@
 
 namespace {
 
-std::vector<int> asked;     // cards asked for, in order
-std::vector<int> refused;   // cards the stand-in refuses
+std::vector<int> asked;   // cards asked for, in order
+std::vector<int> refused; // cards the stand-in refuses
 
 int fake_set_mode(int card, int w, int h, int, int)
 {
@@ -21,10 +21,10 @@ int fake_set_mode(int card, int w, int h, int, int)
     EXPECT_EQ(h, 480);
     asked.push_back(card);
     for (int r : refused)
-        if (r == card) return -1;
+        if (r == card)
+            return -1;
     return 0;
 }
-
 
 class WindowTest : public TempDirTest {};
 
@@ -32,7 +32,7 @@ TEST_F(WindowTest, ARefusedModeReturnsToTheModeItLeft)
 {
     struct Case {
         const char* what;
-        int32_t fullscreen;       // the option as the menu set it
+        int32_t fullscreen; // the option as the menu set it
         std::vector<int> refused;
         int result;
         int32_t fullscreen_after; // the option as it is kept
@@ -40,6 +40,7 @@ TEST_F(WindowTest, ARefusedModeReturnsToTheModeItLeft)
         std::vector<int> asked;
         const char* log;
     };
+    // clang-format off
     const Case cases[] = {
         {"to full screen", -1, {}, 1, -1, 0, {GFX_AUTODETECT}, "Switching to fullscreen (640x480)\n"},
         {"to the window", 0, {}, 1, 0, 1, {GFX_AUTODETECT_WINDOWED}, "Switching to window (640x480)\n"},
@@ -48,6 +49,7 @@ TEST_F(WindowTest, ARefusedModeReturnsToTheModeItLeft)
         {"window refused", 0, {GFX_AUTODETECT_WINDOWED}, 0, -1, 0, {GFX_AUTODETECT_WINDOWED, GFX_AUTODETECT},
          "Switching to window (640x480)\n *** failed\nSwitching to fullscreen (640x480)\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove("log.txt");

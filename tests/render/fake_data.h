@@ -17,10 +17,17 @@ struct Size {
 
 // Sizes close to the real pictures; every other object is an 8x8 square.
 inline const Size SIZES[] = {
-    {gd::BRICK, 32, 32},          {gd::CLOCK_FACE, 56, 56},   {gd::CLOCK_HAND, 8, 30},
-    {gd::COMBO_BADGE, 60, 30},    {gd::COMBO_FILL, 16, 100},  {gd::COMBO_FRAME, 40, 130},
-    {gd::GAME_OVER_PANEL, 320, 200}, {gd::HURRY_BANNER, 200, 40}, {gd::WALL, 132, 124},
-    {gd::REPLAY_PANEL, 150, 40},  {gd::SIGN_FIRST, 40, 24},
+    {gd::BRICK, 32, 32},
+    {gd::CLOCK_FACE, 56, 56},
+    {gd::CLOCK_HAND, 8, 30},
+    {gd::COMBO_BADGE, 60, 30},
+    {gd::COMBO_FILL, 16, 100},
+    {gd::COMBO_FRAME, 40, 130},
+    {gd::GAME_OVER_PANEL, 320, 200},
+    {gd::HURRY_BANNER, 200, 40},
+    {gd::WALL, 132, 124},
+    {gd::REPLAY_PANEL, 150, 40},
+    {gd::SIGN_FIRST, 40, 24},
 };
 
 // Object i is filled with colour 100 + i, so every picture can be told apart; the brick uses `brick_colour`.

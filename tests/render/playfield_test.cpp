@@ -8,8 +8,8 @@
 #include "core/game.h"
 #include "core/tick.h"
 #include "persist/options.h"
-#include "render/fake_data.h"
 #include "platform/clock.h"
+#include "render/fake_data.h"
 
 namespace {
 
@@ -92,8 +92,8 @@ TEST(PlayFieldPose, BalancingFramesSitOnTheSupportingFoot)
 
 TEST(PlayFieldReplayBar, GrowsWithTheCursorTo116)
 {
-    const int cases[][3] = {{0, 100, 0}, {1, 100, 1}, {50, 100, 58}, {99, 100, 115}, {100, 100, 116},
-                            {102, 100, 116}, {5, 0, 0}, {64000, 64000, 116}};
+    const int cases[][3] = {{0, 100, 0},     {1, 100, 1},     {50, 100, 58}, {99, 100, 115},
+                            {100, 100, 116}, {102, 100, 116}, {5, 0, 0},     {64000, 64000, 116}};
     for (const auto& c : cases)
         EXPECT_EQ(c[2], playfield_replay_bar(c[0], c[1])) << c[0] << "/" << c[1];
 }
@@ -221,8 +221,8 @@ TEST_F(PlayFieldDraw, RunCycleAdvancesEveryTenthTick)
         frames += shown >= 0 && shown <= 9 ? static_cast<char>('0' + shown) : '?';
     }
     // The first tick is not steered: the character still stands (frame 9), then it runs.
-    EXPECT_EQ(frames, "9" + std::string(8, '1') + std::string(10, '2') + std::string(10, '3') +
-                          std::string(10, '4') + std::string(10, '1') + std::string(10, '2') + "3");
+    EXPECT_EQ(frames, "9" + std::string(8, '1') + std::string(10, '2') + std::string(10, '3') + std::string(10, '4') +
+                          std::string(10, '1') + std::string(10, '2') + "3");
 }
 
 TEST_F(PlayFieldDraw, FunModeOverlayNeedsF2AndShowsTheLandingCheck)

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/setup.h"
-#include "persist/settings.h"
 #include "persist/replay_file.h"
+#include "persist/settings.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -150,15 +150,15 @@ TEST_F(AfterGameTest, NamesAndPaths)
         const char* name;
         const char* file_name;
         int keep;
-        const char* path;         // where the copy is, null when none is written
-        const char* stored_name;  // in the copy
-        const char* last_name;    // last_replay_name afterwards
+        const char* path;        // where the copy is, null when none is written
+        const char* stored_name; // in the copy
+        const char* last_name;   // last_replay_name afterwards
     };
     const Case cases[] = {
         {"Ann", "notes.txt", 1, "replays/notes.krp", "Ann", "Ann"}, // another extension is replaced
-        {"Ann", "plain", 0, "replays/plain.krp", "Ann", "before"},   // fun-mode hint: the name is not kept
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", "long", 1, "replays/long.krp",
-         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"}, // 30 in the replay
+        {"Ann", "plain", 0, "replays/plain.krp", "Ann", "before"},  // fun-mode hint: the name is not kept
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", "long", 1, "replays/long.krp", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"}, // 30 in the replay
     };
     for (const Case& c : cases) {
         std::strcpy(last_replay_name, "before");

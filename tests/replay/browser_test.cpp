@@ -71,12 +71,11 @@ TEST(BrowserThumb, ShowsTheVisibleShareAndReachesTheEndOfTheTrack)
         BrowserThumb expected;
     };
     const Case cases[] = {
-        {5, 0, {0, 266}},    // the list fits: the whole track
-        {10, 0, {0, 266}},
-        {40, 0, {0, 66}},    // a quarter visible
-        {40, 15, {100, 66}}, // halfway
-        {40, 30, {200, 66}}, // the last page: top + height is the track's end
-        {30, 10, {89, 88}},  // 10/30: a real division, not 0
+        {5, 0, {0, 266}},                      // the list fits: the whole track
+        {10, 0, {0, 266}},   {40, 0, {0, 66}}, // a quarter visible
+        {40, 15, {100, 66}},                   // halfway
+        {40, 30, {200, 66}},                   // the last page: top + height is the track's end
+        {30, 10, {89, 88}},                    // 10/30: a real division, not 0
     };
     for (const Case& c : cases) {
         const BrowserThumb t = replay_browser_thumb(BrowserView{c.first, c.first, 10}, c.count);
@@ -160,8 +159,10 @@ TEST_F(BrowserDraw, TheMarkerOfTheSortKeyAndTheBarOfTheCursorRow)
         int32_t key;
         int object, dx, dy;
     };
-    const Marker markers[] = {{SORT_BY_NAME, 83, 321, 274}, {SORT_BY_SCORE, 84, 355, 274},
-                              {SORT_BY_COMBO, 81, 355, 286}, {SORT_BY_FLOOR, 82, 321, 286}};
+    const Marker markers[] = {{SORT_BY_NAME, 83, 321, 274},
+                              {SORT_BY_SCORE, 84, 355, 274},
+                              {SORT_BY_COMBO, 81, 355, 286},
+                              {SORT_BY_FLOOR, 82, 321, 286}};
     const ReplayList list = list_of(2, 40);
     const int x = BROWSER_X, y = BROWSER_Y, h = text_height(font);
     const int mid = makecol(155, 155, 155);

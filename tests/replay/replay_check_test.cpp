@@ -88,6 +88,7 @@ struct Alteration {
 
 int32_t last_run(const Replay& r) { return playback_end_marker(r) - 1; }
 
+// clang-format off
 const Alteration ALTERATIONS[] = {
     {"bot_climb_100.krp", "score raised", [](Replay& r) { r.score += 10; }, REPLAY_DIFFERS},
     {"bot_climb_100.krp", "floor raised", [](Replay& r) { r.floor += 1; }, REPLAY_DIFFERS},
@@ -102,6 +103,7 @@ const Alteration ALTERATIONS[] = {
     {"bot_climb_100.krp", "end marker cleared", [](Replay& r) { r.steps[r.step_count - 1].state = 0; }, REPLAY_NO_END_MARKER},
     {"bot_climb_100.krp", "endless run", [](Replay& r) { r.steps[1].repeat = 2000000000; }, REPLAY_TOO_LONG},
 };
+// clang-format on
 
 TEST(ReplayCheck, AlteredReplaysAreCaught)
 {
@@ -153,6 +155,7 @@ void all_steps(Bytes& f, int32_t count, ReplayStep fill)
     forged_set_state(f, count - 1, INPUT_REPLAY_END);
 }
 
+// clang-format off
 const Forgery FORGERIES[] = {
     {"bits outside the recorded mask on every step", [](Bytes& f) {
          for (int32_t i = 0; i < steps_of(f); i++) forged_set_state(f, i, f[forged_step_at(i) + 4] | OUTSIDE_MASK);
@@ -186,6 +189,7 @@ const Forgery FORGERIES[] = {
          resize_steps(f, REPLAY_MAX_STEPS + 1, {0, 0});
      }, REPLAY_FAULT_STEP_COUNT, REPLAY_MATCHES, false},
 };
+// clang-format on
 
 TEST(ReplayCheck, ForgedFilesAreRefusedOrJudgedOnTheGameTheyPlay)
 {

@@ -17,7 +17,11 @@ protected:
 TEST_F(StartupTest, BarGrowsTwoPixelsEachSidePerStep)
 {
     BITMAP* target = create_bitmap(640, 480);
-    struct Case { int n; int left; int right; };
+    struct Case {
+        int n;
+        int left;
+        int right;
+    };
     for (const Case c : {Case{0, 320, 320}, Case{1, 318, 322}, Case{20, 280, 360}}) {
         clear_to_color(target, 3);
         draw_progress(target, c.n, "Loading data");

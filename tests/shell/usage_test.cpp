@@ -30,7 +30,8 @@ TEST(Usage, AnswersOnlyTheInformationalOptions)
         size_t size = 0;
         FILE* out = open_memstream(&text, &size);
         std::vector<char*> argv;
-        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
         EXPECT_EQ(usage_answer(static_cast<int>(argv.size()), argv.data(), out), c.answered) << c.args.back();
         std::fclose(out);
         const std::string printed(text);

@@ -22,7 +22,7 @@ constexpr int MAX_TICKS = 60000;
 uint64_t digest(const Game& game)
 {
     const PlayState& play_state = game.play;
-    const int32_t clocks[] = {play_state.running,     play_state.tick_count, play_state.scroll_speed,
+    const int32_t clocks[] = {play_state.running,     play_state.tick_count,  play_state.scroll_speed,
                               play_state.hurry_index, play_state.hurry_clock, play_state.hud_clock,
                               play_state.tick_scroll, play_state.milestone,   play_state.fall_clock};
     uint64_t h = 1469598103934665603ull;
@@ -95,7 +95,7 @@ TEST(CoreSoak, EveryRecordedGamePlaysBackIdentically)
         ticks += long(r.digests.size());
         best_floor = std::max(best_floor, r.floor);
     }
-    std::printf("%d games (%d cut at %d ticks), %ld ticks recorded and played back, best floor %d\n", games,
-                unfinished, MAX_TICKS, ticks, best_floor);
+    std::printf("%d games (%d cut at %d ticks), %ld ticks recorded and played back, best floor %d\n", games, unfinished,
+                MAX_TICKS, ticks, best_floor);
     EXPECT_LT(unfinished, games / 10 + 1) << "the bot no longer plays most games to their end";
 }

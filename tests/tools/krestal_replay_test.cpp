@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/playback.h"
-#include "game/replay_render.h"
 #include "core/replay_check.h"
+#include "game/replay_render.h"
 #include "persist/replay_file.h"
 #include "platform/log.h"
 #include "support/forged_replay.h"
@@ -80,9 +80,8 @@ protected:
         ASSERT_EQ(mkdir("folder.krp", 0755), 0);
         // The golden game changed and given a fitting checksum, as a cheat would.
         const Bytes golden = raw_bytes("golden_game.krp");
-        write_bytes("no_end.krp", forged(golden, [](Bytes& f) {
-                        forged_set_state(f, forged_get(f, REPLAY_AT_STEP_COUNT) - 1, 0);
-                    }));
+        write_bytes("no_end.krp",
+                    forged(golden, [](Bytes& f) { forged_set_state(f, forged_get(f, REPLAY_AT_STEP_COUNT) - 1, 0); }));
         write_bytes("bragging.krp", forged(golden, [](Bytes& f) {
                         forged_set(f, REPLAY_AT_SCORE, forged_get(f, REPLAY_AT_SCORE) + 100);
                     }));
@@ -135,8 +134,8 @@ TEST_F(KrestalReplayTest, VerifyOnSeveralJobsSaysWhatOneJobSays)
         EXPECT_EQ(many.code, one.code) << jobs;
         EXPECT_EQ(many.out, one.out) << jobs;
     }
-    for (const char* bad : {"--jobs 0 golden_game.krp", "--jobs x golden_game.krp", "golden_game.krp --jobs",
-                            "--jobs 2"})
+    for (const char* bad :
+         {"--jobs 0 golden_game.krp", "--jobs x golden_game.krp", "golden_game.krp --jobs", "--jobs 2"})
         EXPECT_EQ(run_tool(std::string("verify ") + bad).code, 2) << bad;
 }
 

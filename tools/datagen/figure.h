@@ -5,14 +5,14 @@
 // One pose: limb angles in degrees from straight down (positive swings forward, to the right),
 // how far the body is lifted and leant, and the face.
 struct Pose {
-  int w, h;          // frame size; feet on the last row
-  double leg_a, leg_b;
-  double arm_a, arm_b;
-  int lift;          // pixels the body sits above standing height (legs tucked)
-  int lean;          // forward shift of the head in pixels
-  int eyes;          // 0 open, 1 closed, 2 wide
-  int look;          // pupil shift: -1 back, 0 ahead, 1 forward, 2 up, 3 down
-  bool curled;       // spinning ball
+    int w, h; // frame size; feet on the last row
+    double leg_a, leg_b;
+    double arm_a, arm_b;
+    int lift;    // pixels the body sits above standing height (legs tucked)
+    int lean;    // forward shift of the head in pixels
+    int eyes;    // 0 open, 1 closed, 2 wide
+    int look;    // pupil shift: -1 back, 0 ahead, 1 forward, 2 up, 3 down
+    bool curled; // spinning ball
 };
 
 constexpr int FIGURE_FRAMES = 15;

@@ -11,20 +11,20 @@ enum class Face { SPARTAN, BEBAS, LOBSTER, DEJAVU };
 
 // One-bit coverage: w x h, `on` row-major; baseline is the row of the text's base line.
 struct Mask {
-  int w = 0;
-  int h = 0;
-  int baseline = 0;
-  std::vector<uint8_t> on;
-  bool at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && on[y * w + x]; }
+    int w = 0;
+    int h = 0;
+    int baseline = 0;
+    std::vector<uint8_t> on;
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && on[y * w + x]; }
 };
 
 // How a mask is painted: a vertical ramp of fill colours, an outline and a shadow (colour 0: none).
 struct TextStyle {
-  int top = 15;
-  int bottom = 15;
-  int outline = 0;
-  int outline_width = 1;
-  int shadow = 0;
+    int top = 15;
+    int bottom = 15;
+    int outline = 0;
+    int outline_width = 1;
+    int shadow = 0;
 };
 
 // Opens the font files; false when one is missing.

@@ -7,8 +7,7 @@
 #include <string>
 
 // Draws the text centred on x with its mask top at y.
-void pictures_text(BITMAP* b, Face face, int size, const std::string& text, int cx, int y,
-                   const TextStyle& style);
+void pictures_text(BITMAP* b, Face face, int size, const std::string& text, int cx, int y, const TextStyle& style);
 // A new bitmap for datafile object `index` (1..98, fonts excluded); null for an index without a picture.
 BITMAP* pictures_make(int index);
 // Play-field pieces (objects 1, 5..10..42, 53, 58..98 except front-end screens).

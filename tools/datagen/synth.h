@@ -13,15 +13,15 @@ enum class Osc { SINE, TRIANGLE, SAW, SQUARE, PULSE, FM, PLUCK, NOISE };
 
 // How a note sounds. Times in seconds, levels 0..1, cutoff in Hz (0: no filter).
 struct Instrument {
-  Osc osc;
-  double attack, decay, sustain, release;
-  double cutoff;      // lowpass cutoff when the envelope is at rest
-  double cutoff_env;  // extra cutoff, as a multiple of `cutoff`, at the envelope's peak
-  double resonance;   // 0 (none) .. 0.9 (ringing)
-  double detune;      // cents of a second oscillator above the first (0: one oscillator)
-  double vibrato;     // depth in semitones at 5.5 Hz, fading in over the first half second
-  double fm_ratio;    // FM: modulator frequency over carrier; PULSE: pulse width
-  double fm_index;    // FM: modulation depth at the attack, settling to a third of it
+    Osc osc;
+    double attack, decay, sustain, release;
+    double cutoff;     // lowpass cutoff when the envelope is at rest
+    double cutoff_env; // extra cutoff, as a multiple of `cutoff`, at the envelope's peak
+    double resonance;  // 0 (none) .. 0.9 (ringing)
+    double detune;     // cents of a second oscillator above the first (0: one oscillator)
+    double vibrato;    // depth in semitones at 5.5 Hz, fading in over the first half second
+    double fm_ratio;   // FM: modulator frequency over carrier; PULSE: pulse width
+    double fm_index;   // FM: modulation depth at the attack, settling to a third of it
 };
 
 enum class Drum { KICK, SNARE, CLAP, HAT, OPEN_HAT, CRASH, TOM, SHAKER, RIM };
