@@ -552,6 +552,7 @@ TEST(BoardApi, EachPathTakesItsOwnMethods)
 // The board answers clients directly: headers that claim another address change nothing.
 TEST(BoardApi, AReaderOverItsRateIsToldToWaitWhateverAddressItClaims)
 {
+    constexpr double READ_RATE = 20; // reads a second: ten times the default rate of submissions
     BoardProcess board;
     httplib::Client c = board.client();
     int served = 0;
@@ -568,11 +569,21 @@ TEST(BoardApi, AReaderOverItsRateIsToldToWaitWhateverAddressItClaims)
         {{"X-Real-IP", "203.0.113.9"}},       {{"Forwarded", "for=203.0.113.10"}},
         {{"REMOTE_ADDR", "203.0.113.11"}},
     };
-    for (const httplib::Headers& h : forged) {
-        const auto again = c.Get("/api/tables/score", h);
-        ASSERT_TRUE(again) << h.begin()->first;
-        EXPECT_EQ(again->status, 429) << h.begin()->first << ": " << h.begin()->second;
-    }
+    // The bucket goes on refilling at the read rate while the forged requests go out, so a slow run
+    // (under the sanitizers) may see a few of them served; a claimed address that counted as another
+    // client would have every one of them served from a fresh burst.
+    const auto since = std::chrono::steady_clock::now();
+    int forged_served = 0, forged_sent = 0;
+    for (int round = 0; round < 20; round++)
+        for (const httplib::Headers& h : forged) {
+            const auto again = c.Get("/api/tables/score", h);
+            ASSERT_TRUE(again) << h.begin()->first;
+            forged_sent++;
+            forged_served += again->status == 200;
+        }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    EXPECT_LE(forged_served, int(seconds * READ_RATE) + 1)
+        << forged_served << " of " << forged_sent << " in " << seconds << " s";
     EXPECT_TRUE(board.log_has("refused 127.0.0.1 GET /api/tables/score: 429 too many requests")) << board.log();
 }
 
