@@ -10,6 +10,7 @@
 #include "persist/options.h"
 #include "platform/clock.h"
 #include "platform/gamedata.h"
+#include "platform/present.h"
 #include "platform/window.h"
 
 PresentationView presentation_view;
@@ -212,6 +213,7 @@ void present_frame(BITMAP* buffer)
     acquire_screen();
     presentation_draw(buffer, screen, presentation_mode, presentation_view);
     release_screen();
+    present_now();
 }
 
 void rotate_palette_range(RGB* pal, int first, int last)

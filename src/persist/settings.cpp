@@ -11,6 +11,7 @@
 #include "persist/options.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/present.h"
 
 char last_replay_name[LAST_REPLAY_NAME_SIZE];
 
@@ -162,6 +163,7 @@ int settings_load()
     write_log("Creating hiscore tables");
     if (!create_tables()) {
         write_log(" *** failed");
+        present_give_back_display();
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         allegro_message("Failed reserve memory for highscore table.");
         return 0;

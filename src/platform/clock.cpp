@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include "platform/input_script.h"
+#include "platform/present.h"
 
 #include <allegro.h>
 
@@ -52,5 +53,6 @@ void wait_for_tick(int above)
     while (tick_clock.tick_requests.load(std::memory_order_relaxed) <= above)
         tick_signal.wait_for(lock, std::chrono::milliseconds(5));
     lock.unlock();
+    present_tick();
     input_script_tick();
 }

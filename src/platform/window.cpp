@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/present.h"
 
 #include "window_icon.h"
 
@@ -18,6 +19,8 @@
 extern "C" void* allegro_icon;
 
 void (*window_shut_down)();
+int window_scale_choice = 0;
+int (*window_desktop_size)(int* width, int* height) = get_desktop_resolution;
 
 namespace {
 
@@ -39,17 +42,60 @@ void on_leave_signal(int number)
     close_requested.store(true);
 }
 
+// A graphics mode and the place of the picture in it.
 struct Mode {
     int card;
-    const char* log_line;
+    PresentLayout layout;
+    bool over_desktop; // a window the size of the desktop, made full screen by the window manager
 };
-const Mode WINDOW_MODE = {GFX_AUTODETECT_WINDOWED, "Switching to window (640x480)"};
-const Mode FULLSCREEN_MODE = {GFX_AUTODETECT, "Switching to fullscreen (640x480)"};
 
-int set_mode_logged(const Mode& mode, SetGfxMode set_mode)
+// The desktop's size, or 0 x 0 when it cannot be told.
+void desktop_size(int& w, int& h)
 {
-    write_log("%s", mode.log_line);
-    if (set_mode(mode.card, 640, 480, 0, 0) == 0)
+    w = h = 0;
+    if (!window_desktop_size || window_desktop_size(&w, &h) != 0 || w <= 0 || h <= 0)
+        w = h = 0;
+}
+
+// The window at the chosen scale; full screen over the desktop at its own resolution. Only when the
+// desktop's size is unknown does full screen fall back to a 640x480 mode of the monitor.
+Mode mode_for(bool fullscreen)
+{
+    int w, h;
+    desktop_size(w, h);
+    if (!fullscreen)
+        return {GFX_AUTODETECT_WINDOWED, present_layout(w, h, window_scale_choice, false), false};
+    if (w == 0)
+        return {GFX_AUTODETECT, {PRESENT_W, PRESENT_H, 1, 0, 0}, false};
+    return {GFX_AUTODETECT_WINDOWED, present_layout(w, h, 0, true), true};
+}
+
+// Asks the window manager to show the window over the whole desktop, without frame, at 0,0.
+void cover_desktop()
+{
+    XLOCK();
+    Display* d = _xwin.display;
+    Window w = _xwin.window;
+    if (d && w) {
+        XMoveWindow(d, w, 0, 0);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1; // add
+        e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+        e.xclient.data.l[3] = 1; // from an application
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(d);
+    }
+    XUNLOCK();
+}
+
+int set_mode_logged(bool fullscreen, SetGfxMode set_mode)
+{
+    write_log("%s", fullscreen ? "Switching to fullscreen (640x480)" : "Switching to window (640x480)");
+    if (window_set_mode(fullscreen, set_mode))
         return 1;
     write_log(" *** failed");
     return 0;
@@ -58,6 +104,7 @@ int set_mode_logged(const Mode& mode, SetGfxMode set_mode)
 // Without any screen nothing can be drawn: the program ends the way a failed start-up does.
 [[noreturn]] void lose_screen()
 {
+    present_give_back_display();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message("Failed to set graphics mode.");
     if (window_shut_down)
@@ -114,14 +161,29 @@ bool idle_one_tick()
     return !window_close_requested();
 }
 
+int window_set_mode(bool fullscreen, SetGfxMode set_mode)
+{
+    const Mode mode = mode_for(fullscreen);
+    const PresentLayout& l = mode.layout;
+    present_give_back_display();
+    if (set_mode(mode.card, l.window_w, l.window_h, 0, 0) != 0)
+        return 0;
+    if (l.window_w != PRESENT_W || l.window_h != PRESENT_H)
+        write_log(" %dx%d, the picture %d times as large at %d,%d", l.window_w, l.window_h, l.scale, l.x, l.y);
+    if (mode.over_desktop && screen)
+        cover_desktop();
+    present_take_display(l);
+    return 1;
+}
+
 int window_switch_mode(int32_t* fullscreen, SetGfxMode set_mode)
 {
     const bool to_fullscreen = *fullscreen != 0;
-    int switched = set_mode_logged(to_fullscreen ? FULLSCREEN_MODE : WINDOW_MODE, set_mode);
+    int switched = set_mode_logged(to_fullscreen, set_mode);
     bool now_fullscreen = to_fullscreen;
     if (!switched) {
         now_fullscreen = !to_fullscreen;
-        if (!set_mode_logged(now_fullscreen ? FULLSCREEN_MODE : WINDOW_MODE, set_mode))
+        if (!set_mode_logged(now_fullscreen, set_mode))
             lose_screen();
     }
     windowed = now_fullscreen ? 0 : 1;

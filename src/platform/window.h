@@ -26,6 +26,15 @@ bool idle_one_tick();
 
 // Allegro's set_gfx_mode, or a stand-in with its signature.
 using SetGfxMode = int (*)(int card, int w, int h, int v_w, int v_h);
+
+extern int window_scale_choice; // the window's scale: 0 the largest that fits (platform/present.h)
+// The desktop's size as get_desktop_resolution tells it (0 when told), or a test's stand-in.
+extern int (*window_desktop_size)(int* width, int* height);
+// Sets the window at window_scale_choice, or full screen: a window as large as the desktop, shown over
+// it by the window manager, so the monitor keeps its mode (a 640x480 mode of the monitor only when the
+// desktop's size cannot be told). The picture then goes on the new display (platform/present.h).
+// 1 on success; 0 when the mode is refused.
+int window_set_mode(bool fullscreen, SetGfxMode set_mode);
 // Switches to full screen (nonzero) or the window and sets front_palette. When the new mode is
 // refused, the mode that was left is set again, `*fullscreen` follows it, and 0 is returned (1 on
 // success). When not even that mode can be set, the program ends with a message box.

@@ -8,6 +8,7 @@
 #include "persist/settings.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/present.h"
 #include "shell/startup.h"
 
 void shut_down()
@@ -40,5 +41,6 @@ void shut_down()
     settings_free_tables();
     write_log("Free player");
     write_log("Exiting Allegro");
+    present_give_back_display();
     allegro_exit();
 }

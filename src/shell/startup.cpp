@@ -27,6 +27,7 @@
 #include "platform/folders.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "shell/shutdown.h"
 
@@ -47,6 +48,7 @@ void step(const char* text)
 int fail(const char* log_line, const char* message)
 {
     write_log("%s", log_line);
+    present_give_back_display();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message("%s", message);
     return 0;
@@ -55,6 +57,7 @@ int fail(const char* log_line, const char* message)
 // A bad command line: the message box first, then the log line; the generic message is not shown.
 int fail_command_line(const char* log_line, const char* message, const char* detail)
 {
+    present_give_back_display();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message(message, detail);
     write_log(log_line, detail);
@@ -131,12 +134,22 @@ int progress_steps_colour_table(int position) { return position % 16 == 0; }
 
 namespace {
 
+// F11 and Alt+ENTER, on any screen: the other mode, in the colours the screen had.
+void toggle_fullscreen()
+{
+    PALETTE colours;
+    get_palette(colours);
+    options.fullscreen = windowed ? -1 : 0;
+    window_switch_mode(&options.fullscreen, set_gfx_mode);
+    set_palette(colours);
+}
+
 // Windowed first; a refused window falls back to full screen and remembers it.
 int set_graphics_mode(int32_t& fullscreen)
 {
     if (fullscreen == 0) {
         write_log("Setting windowed mode 640x480");
-        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) == 0) {
+        if (window_set_mode(false, set_gfx_mode)) {
             windowed = 1;
             return 1;
         }
@@ -144,7 +157,7 @@ int set_graphics_mode(int32_t& fullscreen)
         fullscreen = -1;
     }
     write_log("Setting fullscreen mode 640x480");
-    if (set_gfx_mode(GFX_AUTODETECT, 640, 480, 0, 0) != 0)
+    if (!window_set_mode(true, set_gfx_mode))
         return fail(" *** failed", "Failed to set graphics mode.");
     windowed = 0;
     return 1;
@@ -264,6 +277,7 @@ int start_up(int argc, char** argv)
     if (!set_graphics_mode(options.fullscreen))
         return 0;
     window_shut_down = shut_down;
+    present_toggle_fullscreen = toggle_fullscreen;
     window_watch_close_button();
     show_loading_screen();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
