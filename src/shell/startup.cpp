@@ -27,6 +27,7 @@
 #include "platform/folders.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/sound_device.h"
 #include "platform/window.h"
 #include "shell/shutdown.h"
 
@@ -206,6 +207,7 @@ void install_devices()
     step("Installing keyboard");
     install_keyboard();
     step("Installing sound");
+    sound_device_hush_library();
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
     if (!digi_driver || digi_driver->id == DIGI_NONE)
         write_log(" no sound device: the game runs silent");
