@@ -267,6 +267,7 @@ int start_up(int argc, char** argv)
         return 0;
     window_shut_down = shut_down;
     window_watch_close_button();
+    window_publish_properties();
     show_loading_screen();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     install_devices();
