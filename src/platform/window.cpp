@@ -5,8 +5,10 @@
 #include <xalleg.h>
 
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/gamedata.h"
@@ -112,6 +114,49 @@ int set_mode_logged(bool fullscreen, SetGfxMode set_mode)
     std::exit(1);
 }
 
+void publish_icon(Display* display, Window window)
+{
+    Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    XChangeProperty(display, window, icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(WINDOW_ICON_ARGB),
+                    sizeof WINDOW_ICON_ARGB / sizeof WINDOW_ICON_ARGB[0]);
+}
+
+// The process and the machine it runs on, as a desktop needs them to end a game that stopped
+// answering (it kills _NET_WM_PID only when WM_CLIENT_MACHINE names its own host).
+void publish_owner(Display* display, Window window)
+{
+    const long pid = getpid(); // format 32 properties travel as longs through Xlib
+    Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    XChangeProperty(display, window, pid_atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+        return;
+    char* names[] = {host};
+    XTextProperty machine;
+    if (!XStringListToTextProperty(names, 1, &machine))
+        return;
+    XSetWMClientMachine(display, window, &machine);
+    XFree(machine.value);
+}
+
+// The game is played with keys alone: over its windows the pointer is a 1x1 cursor whose one pixel
+// is masked out. Made once; the display lasts as long as the program.
+Cursor pointer_blank = None;
+
+void hide_pointer(Display* display, Window window)
+{
+    if (pointer_blank == None) {
+        const char bits[1] = {0};
+        Pixmap empty = XCreateBitmapFromData(display, window, bits, 1, 1);
+        XColor black = {};
+        pointer_blank = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
+        XFreePixmap(display, empty);
+    }
+    XDefineCursor(display, window, pointer_blank);
+}
+
 } // namespace
 
 void window_prepare_identity()
@@ -120,15 +165,17 @@ void window_prepare_identity()
     allegro_icon = const_cast<char**>(WINDOW_ICON_XPM);
 }
 
-void window_publish_icon()
+void window_publish_properties()
 {
     if (!_xwin.display || _xwin.wm_window == None)
         return;
     XLOCK();
-    Atom icon = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
-    XChangeProperty(_xwin.display, _xwin.wm_window, icon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(WINDOW_ICON_ARGB),
-                    sizeof WINDOW_ICON_ARGB / sizeof WINDOW_ICON_ARGB[0]);
+    publish_icon(_xwin.display, _xwin.wm_window);
+    publish_owner(_xwin.display, _xwin.wm_window);
+    // The picture is drawn into a window of its own inside the managed one (or over the whole screen).
+    hide_pointer(_xwin.display, _xwin.wm_window);
+    if (_xwin.window != None)
+        hide_pointer(_xwin.display, _xwin.window);
     XFlush(_xwin.display);
     XUNLOCK();
 }
@@ -193,6 +240,7 @@ int window_switch_mode(int32_t* fullscreen, SetGfxMode set_mode)
     // keeps its close button.
     set_display_switch_mode(SWITCH_BACKGROUND);
     window_watch_close_button();
+    window_publish_properties();
     set_palette(front_palette);
     return switched;
 }

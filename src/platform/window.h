@@ -1,7 +1,7 @@
 #pragma once
-// The game's window: its name and icon on the desktop, its close button and switching between the
-// window and full screen. The close button and SIGTERM, SIGINT and SIGHUP are requests to leave,
-// answered by the loops like ESC, through the normal shutdown.
+// The game's window: its name, icon and owner on the desktop, no pointer over it, its close button
+// and switching between the window and full screen. The close button and SIGTERM, SIGINT and SIGHUP
+// are requests to leave, answered by the loops like ESC, through the normal shutdown.
 #include <cstdint>
 
 // What a lost screen runs before the program ends: the shell's shut-down, given at start-up.
@@ -10,8 +10,11 @@ extern void (*window_shut_down)();
 // Names the window's class after the game ("krestal", "Krestal", as the desktop entry expects) and
 // gives it the game's icon. Runs before allegro_init, which creates the window with both.
 void window_prepare_identity();
-// Adds the icon in the form today's desktops read (the _NET_WM_ICON property) once the window exists.
-void window_publish_icon();
+// Sets what the desktop reads from the window beyond its class: the icon in the form today's desktops
+// read (_NET_WM_ICON), the process id and host name (_NET_WM_PID, WM_CLIENT_MACHINE) that let it end
+// a game that stopped answering, and a blank pointer over the picture. Allegro may make its windows
+// anew with each graphics mode: runs after every mode that was set.
+void window_publish_properties();
 // Has the window manager's close button call us instead of being ignored.
 void window_watch_close_button();
 // Has SIGTERM, SIGINT and SIGHUP request the close instead of ending the process where it stands.

@@ -65,7 +65,6 @@ int main(int argc, char** argv)
     window_watch_signals();
     if (!getcwd(launch_dir, sizeof launch_dir))
         launch_dir[0] = 0;
-    window_publish_icon();
     enter_working_dir();
     log_create();
     log_command_line(argc, argv);

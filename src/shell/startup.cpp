@@ -28,6 +28,7 @@
 #include "platform/gamedata.h"
 #include "platform/log.h"
 #include "platform/present.h"
+#include "platform/sound_device.h"
 #include "platform/window.h"
 #include "shell/shutdown.h"
 
@@ -219,6 +220,7 @@ void install_devices()
     step("Installing keyboard");
     install_keyboard();
     step("Installing sound");
+    sound_device_hush_library();
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
     if (!digi_driver || digi_driver->id == DIGI_NONE)
         write_log(" no sound device: the game runs silent");
@@ -279,6 +281,7 @@ int start_up(int argc, char** argv)
     window_shut_down = shut_down;
     present_toggle_fullscreen = toggle_fullscreen;
     window_watch_close_button();
+    window_publish_properties();
     show_loading_screen();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     install_devices();
