@@ -9,6 +9,7 @@
 #include "persist/options.h"
 #include "platform/clock.h"
 #include "platform/gamedata.h"
+#include "platform/present.h"
 #include "platform/window.h"
 
 Scroller welcome_ticker;
@@ -59,7 +60,7 @@ void show_credits()
 {
     const int v = options.music_volume;
     draw_credits();
-    fade_in(front_palette, 16);
+    present_fade_in(front_palette, 16);
     tick_clock.tick_requests = 0;
     for (int ticks = 0;; ++ticks) {
         const int elapsed = tick_clock.tick_requests;
@@ -68,7 +69,7 @@ void show_credits()
         main_screen_music_volume(std::max(0, static_cast<int>(credits_music_level(v, ticks))));
         wait_for_tick(elapsed);
     }
-    fade_out(16);
+    present_fade_out(16);
 }
 
 void show_instructions()
@@ -76,7 +77,7 @@ void show_instructions()
     blit(gd_bitmap(gd::BACKGROUND), screen, 0, 0, 0, 0, 640, 480);
     masked_blit(gd_bitmap(gd::INSTRUCTIONS), screen, 0, 0, 0, 0, 640, 480);
     wait_until_released();
-    fade_in(front_palette, 8);
+    present_fade_in(front_palette, 8);
     for (;;) {
         tick_clock.tick_requests = 0;
         cycle_palette(CYCLE_FIRST, CYCLE_LAST);
@@ -84,7 +85,7 @@ void show_instructions()
             break;
         wait_for_tick();
     }
-    fade_out(8);
+    present_fade_out(8);
 }
 
 void scroller_init(Scroller* s, FONT* f, const char* text, int width, int height, int)

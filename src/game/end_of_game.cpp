@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "render/playfield.h"
 
@@ -262,7 +263,7 @@ bool confirm_key_down() { return key[KEY_ESC] || key[KEY_ENTER] || key[KEY_SPACE
 
 void unlock_screen(Game& game)
 {
-    fade_out(8);
+    present_fade_out(8);
     blit(gd_bitmap(gd::BACKGROUND), screen, 0, 0, 0, 0, 640, 480);
     shade_screen();
     BITMAP* logo = gd_bitmap(gd::LOGO_FIRST);
@@ -271,12 +272,12 @@ void unlock_screen(Game& game)
     textout_centre_ex(screen, gd_font(gd::FONT_MENU), "has been unlocked!", 320, 350, -1, -1);
     textout_centre_ex(screen, gd_font(gd::FONT_TITLE), "(Get it in the options menu)", 320, 440, -1, -1);
     cue_play(game, CUE_AIGHT, false, false);
-    fade_in(static_cast<RGB*>(game_data[gd::PALETTE].dat), 16);
+    present_fade_in(static_cast<RGB*>(game_data[gd::PALETTE].dat), 16);
     while (confirm_key_down() && idle_one_tick()) {
     }
     while (!confirm_key_down() && idle_one_tick()) {
     }
-    fade_out(32);
+    present_fade_out(32);
     clear_bitmap(screen);
 }
 

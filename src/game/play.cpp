@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "render/playfield.h"
 #include "render/screenshot.h"
@@ -302,7 +303,7 @@ void begin_game(Session& s)
     tick_begin_game(s.game, tick_clock.ticks_this_second.load());
     draw_play_field(back_buffer, s.game, s.view);
     present(s, back_buffer);
-    fade_in(game_palette, 8);
+    present_fade_in(game_palette, 8);
     cue_play(s.game, CUE_GREETING, false, false);
     character_music_play(character);
     write_log(" play started");

@@ -2,10 +2,16 @@
 #include "platform/present.h"
 
 #include <allegro.h>
+#include <xalleg.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+// The library's X11 driver puts a region of its window image on the screen; exported, though no header
+// declares it.
+extern "C" void _xwin_update_screen(int x, int y, int w, int h);
 
 namespace {
 
@@ -43,18 +49,68 @@ PresentLayout present_layout(int desktop_w, int desktop_h, int chosen_scale, boo
 
 namespace {
 
-BITMAP* picture = nullptr; // the game's screen
-BITMAP* shown = nullptr;   // the picture as it was last put on the display
-BITMAP* display = nullptr; // Allegro's own screen while the picture stands in for it
+BITMAP* picture = nullptr;     // the game's screen
+BITMAP* shown = nullptr;       // the picture as it was last put on the display
+BITMAP* display = nullptr;     // Allegro's own screen while the picture stands in for it
+bool whole_picture_due = true; // the display was just made: nothing of the picture is on it yet
+BITMAP* frame = nullptr;       // the scaled picture in the display's colours, before it goes to the display
+PALETTE shown_palette;         // the colours the picture was last put on the display in
 PresentLayout layout_now = {PRESENT_W, PRESENT_H, 1, 0, 0};
 bool toggle_keys_held = false;
 
-bool same_picture(BITMAP* a, BITMAP* b)
+// The picture's pixels in `palette`'s colours, each `scale` x `scale` pixels of the 32-bit `out`, whose
+// (ox, oy) takes the picture's top-left corner. One row is converted, the rest of its rows copied.
+void convert_scaled(BITMAP* source, const RGB* palette, BITMAP* out, int ox, int oy, int scale, int from_row,
+                    int to_row)
 {
-    for (int y = 0; y < PRESENT_H; y++)
-        if (std::memcmp(a->line[y], b->line[y], PRESENT_W) != 0)
-            return false;
-    return true;
+    uint32_t colour[PAL_SIZE];
+    for (int i = 0; i < PAL_SIZE; i++)
+        colour[i] =
+            uint32_t(makecol32(_rgb_scale_6[palette[i].r], _rgb_scale_6[palette[i].g], _rgb_scale_6[palette[i].b]));
+    const std::size_t row_bytes = std::size_t(PRESENT_W) * scale * sizeof(uint32_t);
+    for (int y = from_row; y < to_row; y++) {
+        const unsigned char* in = source->line[y];
+        uint32_t* row = reinterpret_cast<uint32_t*>(out->line[oy + y * scale]) + ox;
+        if (scale == 1) {
+            for (int x = 0; x < PRESENT_W; x++)
+                row[x] = colour[in[x]];
+        } else if (scale == 2) {
+            // Both rows written at once: the second is not read back from the first.
+            uint32_t* below = reinterpret_cast<uint32_t*>(out->line[oy + y * 2 + 1]) + ox;
+            for (int x = 0; x < PRESENT_W; x++)
+                row[2 * x] = row[2 * x + 1] = below[2 * x] = below[2 * x + 1] = colour[in[x]];
+            continue;
+        } else {
+            uint32_t* at = row;
+            for (int x = 0; x < PRESENT_W; x++)
+                for (int k = 0; k < scale; k++)
+                    *at++ = colour[in[x]];
+        }
+        for (int r = 1; r < scale; r++)
+            std::memcpy(reinterpret_cast<uint32_t*>(out->line[oy + y * scale + r]) + ox, row, row_bytes);
+    }
+}
+
+// True when the X11 display's lines are the very image the X server is sent: 32-bit pixels in the
+// server's own format, so nothing converts them on the way.
+bool writes_straight_to_window(BITMAP* target)
+{
+    return is_screen_bitmap(target) && bitmap_color_depth(target) == 32 && _xwin.matching_formats &&
+           _xwin.display != nullptr;
+}
+
+// A memory bitmap in the display's depth, the size of the scaled picture.
+BITMAP* frame_for(BITMAP* target, const PresentLayout& layout)
+{
+    const int w = PRESENT_W * layout.scale, h = PRESENT_H * layout.scale;
+    if (frame && (frame->w != w || frame->h != h || bitmap_color_depth(frame) != 32)) {
+        destroy_bitmap(frame);
+        frame = nullptr;
+    }
+    if (!frame)
+        frame = create_bitmap_ex(32, w, h);
+    (void)target;
+    return frame;
 }
 
 // F11, or ENTER with either Alt key; the ENTER of Alt+ENTER is nobody else's.
@@ -101,6 +157,7 @@ void present_take_display(const PresentLayout& layout)
     display = screen;
     clear_bitmap(display);
     screen = picture;
+    whole_picture_due = true;
     present_now();
 }
 
@@ -113,23 +170,109 @@ void present_give_back_display()
 
 PresentLayout present_current_layout() { return layout_now; }
 
-void present_scaled(BITMAP* source, BITMAP* target, const PresentLayout& layout)
+int present_picture_x(int display_x)
 {
-    if (layout.scale == 1)
-        blit(source, target, 0, 0, layout.x, layout.y, PRESENT_W, PRESENT_H);
-    else
-        stretch_blit(source, target, 0, 0, PRESENT_W, PRESENT_H, layout.x, layout.y, PRESENT_W * layout.scale,
-                     PRESENT_H * layout.scale);
+    return std::clamp((display_x - layout_now.x) / layout_now.scale, 0, PRESENT_W - 1);
 }
 
+int present_picture_y(int display_y)
+{
+    return std::clamp((display_y - layout_now.y) / layout_now.scale, 0, PRESENT_H - 1);
+}
+
+namespace {
+
+// Rows from_row..to_row - 1 of the picture onto `target`, as present_scaled puts the whole picture.
+void present_rows(BITMAP* source, const RGB* palette, BITMAP* target, const PresentLayout& layout, int from_row,
+                  int to_row)
+{
+    const int s = layout.scale, rows = to_row - from_row;
+    const int x = layout.x, y = layout.y + from_row * s, w = PRESENT_W * s, h = rows * s;
+    if (bitmap_color_depth(target) == 8) {
+        // The display's own palette gives the colours.
+        if (s == 1)
+            blit(source, target, 0, from_row, x, y, PRESENT_W, rows);
+        else
+            stretch_blit(source, target, 0, from_row, PRESENT_W, rows, x, y, w, h);
+        return;
+    }
+    if (is_memory_bitmap(target) && bitmap_color_depth(target) == 32) {
+        convert_scaled(source, palette, target, layout.x, layout.y, s, from_row, to_row);
+        return;
+    }
+    if (target == display && writes_straight_to_window(target)) {
+        // The window's own image takes the converted pixels, and goes to the X server in one piece.
+        XLOCK();
+        convert_scaled(source, palette, target, layout.x, layout.y, s, from_row, to_row);
+        XUNLOCK();
+        _xwin_update_screen(x, y, w, h);
+        return;
+    }
+    BITMAP* scaled = frame_for(target, layout);
+    if (!scaled)
+        return;
+    convert_scaled(source, palette, scaled, 0, 0, s, from_row, to_row);
+    blit(scaled, target, 0, from_row * s, x, y, w, h);
+}
+
+bool row_changed(int y) { return std::memcmp(picture->line[y], shown->line[y], PRESENT_W) != 0; }
+
+} // namespace
+
+void present_scaled(BITMAP* source, const RGB* palette, BITMAP* target, const PresentLayout& layout)
+{
+    present_rows(source, palette, target, layout, 0, PRESENT_H);
+}
+
+// Only the rows that changed since the last time go to the display, each run of them in one piece;
+// new colours on a display that does not take them from a palette of its own make every row new.
 void present_now()
 {
     if (!display)
         return;
+    PALETTE colours;
+    get_palette(colours);
+    const bool all = whole_picture_due ||
+                     (bitmap_color_depth(display) != 8 && std::memcmp(colours, shown_palette, sizeof(PALETTE)) != 0);
     acquire_bitmap(display);
-    present_scaled(picture, display, layout_now);
+    for (int y = 0; y < PRESENT_H;) {
+        if (!all && !row_changed(y)) {
+            y++;
+            continue;
+        }
+        int end = y + 1;
+        while (end < PRESENT_H && (all || row_changed(end)))
+            end++;
+        present_rows(picture, colours, display, layout_now, y, end);
+        blit(picture, shown, 0, y, 0, y, PRESENT_W, end - y);
+        y = end;
+    }
     release_bitmap(display);
-    blit(picture, shown, 0, 0, 0, 0, PRESENT_W, PRESENT_H);
+    std::memcpy(shown_palette, colours, sizeof(PALETTE));
+    whole_picture_due = false;
+}
+
+void present_fade(const RGB* from, const RGB* to, int speed)
+{
+    PALETTE step;
+    speed = std::clamp(speed, 1, 64);
+    for (int c = 0; c < 64; c += speed) {
+        fade_interpolate(from, to, step, c, 0, PAL_SIZE - 1);
+        vsync();
+        set_palette(step);
+        present_now();
+    }
+    set_palette(to);
+    present_now();
+}
+
+void present_fade_in(const RGB* to, int speed) { present_fade(black_palette, to, speed); }
+
+void present_fade_out(int speed)
+{
+    PALETTE from;
+    get_palette(from);
+    present_fade(from, black_palette, speed);
 }
 
 void present_tick()
@@ -140,6 +283,5 @@ void present_tick()
     if (held && !toggle_keys_held && present_toggle_fullscreen)
         present_toggle_fullscreen();
     toggle_keys_held = held;
-    if (display && !same_picture(picture, shown))
-        present_now();
+    present_now();
 }

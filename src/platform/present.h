@@ -37,7 +37,17 @@ void present_now();
 // Once a tick: puts the picture on the display when it changed since it was last put there, and
 // answers F11 and Alt+ENTER by calling `present_toggle_fullscreen`.
 void present_tick();
+// The picture's pixel under a point of the display (a mouse position), clamped to the picture.
+int present_picture_x(int display_x);
+int present_picture_y(int display_y);
 // Switches between the window and full screen; set by start-up (null: the keys do nothing).
 extern void (*present_toggle_fullscreen)();
-// Draws `picture` (640x480, 8-bit) onto `target` at `layout`'s place and scale, nearest-neighbour.
-void present_scaled(BITMAP* picture, BITMAP* target, const PresentLayout& layout);
+struct RGB;
+
+// Draws `picture` (640x480, 8-bit) onto `target` at `layout`'s place and scale, nearest-neighbour: an
+// 8-bit target keeps the indices (its palette colours them), any other takes `palette`'s colours.
+void present_scaled(BITMAP* picture, const RGB* palette, BITMAP* target, const PresentLayout& layout);
+// Fades the colours from black to `to`, and from the current ones to black, in 64 / `speed` steps
+// (speed 1..64), each put on the display: the game's fades, on displays of any depth.
+void present_fade_in(const RGB* to, int speed);
+void present_fade_out(int speed);

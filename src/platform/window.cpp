@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <X11/Xatom.h>
+#include <X11/cursorfont.h>
 #include <allegro.h>
 #include <xalleg.h>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -157,6 +159,15 @@ void hide_pointer(Display* display, Window window)
     XDefineCursor(display, window, pointer_blank);
 }
 
+// The desktop's arrow, for the one screen that takes the mouse.
+void show_arrow(Display* display, Window window)
+{
+    static Cursor arrow = None;
+    if (arrow == None)
+        arrow = XCreateFontCursor(display, XC_left_ptr);
+    XDefineCursor(display, window, arrow);
+}
+
 } // namespace
 
 void window_prepare_identity()
@@ -176,6 +187,18 @@ void window_publish_properties()
     hide_pointer(_xwin.display, _xwin.wm_window);
     if (_xwin.window != None)
         hide_pointer(_xwin.display, _xwin.window);
+    XFlush(_xwin.display);
+    XUNLOCK();
+}
+
+void window_show_pointer(bool shown)
+{
+    if (!_xwin.display || _xwin.wm_window == None)
+        return;
+    XLOCK();
+    for (Window w : {_xwin.wm_window, _xwin.window})
+        if (w != None)
+            (shown ? show_arrow : hide_pointer)(_xwin.display, w);
     XFlush(_xwin.display);
     XUNLOCK();
 }
@@ -213,7 +236,18 @@ int window_set_mode(bool fullscreen, SetGfxMode set_mode)
     const Mode mode = mode_for(fullscreen);
     const PresentLayout& l = mode.layout;
     present_give_back_display();
-    if (set_mode(mode.card, l.window_w, l.window_h, 0, 0) != 0)
+    // The display takes the desktop's true colours when it has them: the present step converts the
+    // picture itself, faster than the library would. Everything else the game draws stays 8-bit.
+    const int desktop_depth = desktop_color_depth();
+    const bool true_colour = desktop_depth == 24 || desktop_depth == 32;
+    set_color_depth(true_colour ? 32 : 8);
+    int refused = set_mode(mode.card, l.window_w, l.window_h, 0, 0);
+    if (refused && true_colour) {
+        set_color_depth(8);
+        refused = set_mode(mode.card, l.window_w, l.window_h, 0, 0);
+    }
+    set_color_depth(8);
+    if (refused)
         return 0;
     if (l.window_w != PRESENT_W || l.window_h != PRESENT_H)
         write_log(" %dx%d, the picture %d times as large at %d,%d", l.window_w, l.window_h, l.scale, l.x, l.y);

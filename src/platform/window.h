@@ -15,6 +15,8 @@ void window_prepare_identity();
 // a game that stopped answering, and a blank pointer over the picture. Allegro may make its windows
 // anew with each graphics mode: runs after every mode that was set.
 void window_publish_properties();
+// The desktop's own pointer over the window while `shown` (a screen that takes the mouse), else none.
+void window_show_pointer(bool shown);
 // Has the window manager's close button call us instead of being ignored.
 void window_watch_close_button();
 // Has SIGTERM, SIGINT and SIGHUP request the close instead of ending the process where it stands.

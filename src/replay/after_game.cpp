@@ -17,6 +17,7 @@
 #include "persist/settings.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/present.h"
 #include "platform/window.h"
 
 namespace {
@@ -167,7 +168,7 @@ void save_dialog()
 void watch_last_game()
 {
     write_log("  view replay selected");
-    fade_out(8);
+    present_fade_out(8);
     free_game_character(); // the replay loads the character again
     watch_replay(REPLAY_LAST_GAME_PATH);
     set_palette(game_palette); // also when nothing could be watched: the fade left the screen black

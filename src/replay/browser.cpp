@@ -18,6 +18,7 @@
 #include "persist/replay_file.h"
 #include "platform/clock.h"
 #include "platform/gamedata.h"
+#include "platform/present.h"
 #include "platform/window.h"
 
 char replay_browser_directory[REPLAY_DIRECTORY_SIZE] = "replays";
@@ -189,12 +190,29 @@ void key_folder(Browser& b)
     std::snprintf(path, sizeof path, "%s%s", b.directory, n && b.directory[n - 1] == '/' ? "" : "/");
     const bool mouse = install_mouse() >= 0; // the mouse only ever serves this dialog
     int (*old_mouse_b)() = gui_mouse_b;
+    int (*old_mouse_x)() = gui_mouse_x;
+    int (*old_mouse_y)() = gui_mouse_y;
     folder_dialog_thread = std::this_thread::get_id();
     gui_mouse_b = folder_dialog_mouse_b;
+    // The window shows the picture scaled: the desktop's pointer points, the dialog reads the picture's pixel.
+    gui_mouse_x = [] { return present_picture_x(mouse_x); };
+    gui_mouse_y = [] { return present_picture_y(mouse_y); };
+    BITMAP* no_sprite = create_bitmap_ex(8, 1, 1);
+    if (no_sprite) {
+        clear_to_color(no_sprite, bitmap_mask_color(no_sprite));
+        set_mouse_sprite(no_sprite);
+    }
+    window_show_pointer(true);
     const int ok = file_select_ex(FOLDER_PROMPT, path, "krp", sizeof path, FOLDER_DIALOG_SIZE, FOLDER_DIALOG_SIZE);
+    window_show_pointer(false);
     gui_mouse_b = old_mouse_b;
+    gui_mouse_x = old_mouse_x;
+    gui_mouse_y = old_mouse_y;
     if (mouse)
         remove_mouse();
+    set_mouse_sprite(nullptr);
+    if (no_sprite)
+        destroy_bitmap(no_sprite);
     // Cancelled, the folder stays: its path was only the dialog's starting point.
     if (ok)
         replay_browser_take_selection(b.directory, path);

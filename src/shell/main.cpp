@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "shell/mainloop.h"
 #include "shell/shutdown.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     run_main_menu();
     if (const int number = window_signal_received())
         write_log("Signal %d (%s) received", number, strsignal(number));
-    fade_out(16);
+    present_fade_out(16);
     write_log("\nShowing credits");
     show_credits();
     main_screen_stop_music();

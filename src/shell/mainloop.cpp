@@ -14,6 +14,7 @@
 #include "persist/controls.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "replay/browser.h"
 
@@ -44,7 +45,7 @@ void prepare_menus()
 int start_games()
 {
     write_log(" new game selected");
-    fade_out(8);
+    present_fade_out(8);
     main_screen_stop_music();
     int again = 0;
     auto game = std::make_unique<Game>();
@@ -52,12 +53,12 @@ int start_games()
         replay_free(current_replay);
         current_replay = nullptr;
         if (!setup_game(*game)) {
-            fade_out(8);
+            present_fade_out(8);
             break;
         }
         again = play_game(*game);
         free_game_character();
-        fade_out(8);
+        present_fade_out(8);
     } while (again);
     main_screen_start_music();
     menu_context.cursor = ITEM_START_GAME;
@@ -67,7 +68,7 @@ int start_games()
 int instructions()
 {
     write_log(" instructions selected");
-    fade_out(8);
+    present_fade_out(8);
     show_instructions();
     menu_context.cursor = ITEM_INSTRUCTIONS;
     return 1;
@@ -82,10 +83,10 @@ int load_replay()
     menu_context.cursor = ITEM_LOAD_REPLAY;
     if (!current_replay)
         return 0;
-    fade_out(8);
+    present_fade_out(8);
     main_screen_stop_music();
     watch_replay(nullptr);
-    fade_out(8);
+    present_fade_out(8);
     main_screen_start_music();
     return 1;
 }
@@ -116,7 +117,7 @@ void run_main_menu()
     if (current_replay) {
         // A replay named on the command line plays before the menu shows.
         watch_replay(nullptr);
-        fade_out(8);
+        present_fade_out(8);
         // The ESC that ended the replay would otherwise go on to choose Exit once the menu repeats it.
         while (key[KEY_ESC] && idle_one_tick()) {
         }
@@ -127,7 +128,7 @@ void run_main_menu()
     for (;;) {
         show_main_menu();
         if (fade_in_pending)
-            fade_in(front_palette, 8);
+            present_fade_in(front_palette, 8);
         fade_in_pending = 0;
         const int code =
             menu_run(menu_main, &menu_context, &player_controls, back_buffer, main_screen_redraw, MENU_X, MENU_Y);

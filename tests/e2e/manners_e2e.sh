@@ -2,8 +2,8 @@
 # The manners a desktop expects from the game's window, on a machine without a sound card: the
 # window names the game's process and host (_NET_WM_PID, WM_CLIENT_MACHINE) so a hung game can be
 # ended, in the window and after a switch to full screen and back; the X pointer is blank over the
-# picture, while the folder dialog draws a pointer of its own that follows the mouse and goes with
-# the dialog; ALSA's complaints about the missing card stay off the terminal (which gets nothing at
+# picture, while the folder dialog, the one screen that takes the mouse, shows the desktop's pointer
+# and hides it again when it closes; ALSA's complaints about the missing card stay off the terminal (which gets nothing at
 # all) while the log says the game runs silent.
 . "$(dirname "$0")/lib.sh"
 PROBE=${KRESTAL_CURSOR_PROBE:?cursor probe helper}
@@ -38,12 +38,11 @@ quiet_terminal() {
     grep -q "ALSA lib" "$errors" && e2e_fail "ALSA's messages reached the terminal: $(head -3 "$errors")"
     [ ! -s "$errors" ] || e2e_fail "the terminal got: $(head -3 "$errors")"
 }
-# The software pointer is in the picture: the spot under the mouse changes when the mouse leaves it.
-moved_picture() {
-    pointer_at 200 200 >/dev/null; e2e_script "wait 4"; e2e_shot "manners_$1_a"
-    pointer_at 420 300 >/dev/null; e2e_script "wait 4"; e2e_shot "manners_$1_b"
-    local spot=16x16+200+200
-    [ "$(compare -metric AE "$E2E_ARTIFACTS/manners_$1_a.png[$spot]" "$E2E_ARTIFACTS/manners_$1_b.png[$spot]" null: 2>&1)" != 0 ]
+# The desktop's pointer shows over the window.
+shown_pointer() {
+    local probed
+    probed=$(pointer_at 320 240) || e2e_fail "the cursor probe failed"
+    [ "$(cut -d' ' -f3 <<<"$probed")" != 0 ]
 }
 
 e2e_step "the pointer over the bare screen"
@@ -73,12 +72,13 @@ blank_pointer
 e2e_step "the folder dialog's pointer"
 e2e_key Escape Escape Escape Escape Up Up Return # out of the options, into Load Replay
 e2e_wait_log " load replay selected"
+blank_pointer
 e2e_key F1
-blank_pointer
-moved_picture dialog || e2e_fail "the folder dialog shows no pointer"
+e2e_script "wait 4"
+shown_pointer || e2e_fail "the folder dialog shows no pointer"
 e2e_key Escape
+e2e_script "wait 4"
 blank_pointer
-moved_picture browser && e2e_fail "a pointer is left in the browser after the dialog"
 
 e2e_step "leave"
 e2e_key Escape
