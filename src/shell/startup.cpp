@@ -20,6 +20,7 @@
 #include "game/end_of_game.h"
 #include "game/setup.h"
 #include "persist/controls.h"
+#include "persist/ini_file.h"
 #include "persist/options.h"
 #include "persist/replay_file.h"
 #include "persist/settings.h"
@@ -259,6 +260,7 @@ int start_up(int argc, char** argv)
     menu_init_choices();
     if (!settings_load())
         return 0;
+    ini_load();
     main_screen_take_options();
     set_color_depth(8);
     if (!set_graphics_mode(options.fullscreen))
