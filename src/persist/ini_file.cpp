@@ -35,14 +35,22 @@ const IntKey INT_KEYS[] = {
      [](IniSettings& s) -> int& { return s.display.scale; }},
 };
 
-// Runs `use` with `text` as Allegro's current configuration; the previous one is back afterwards.
+// Runs `use` with `text` as Allegro's current configuration; the previous one, and the caller's text
+// format, are back afterwards.
 template <class Use>
-void with_config(const std::vector<unsigned char>& text, Use use)
+void with_config(std::vector<unsigned char> text, Use use)
 {
+    const int size = int(text.size());
+    text.push_back(0); // Allegro's parser may look one byte past the length it is given
+    // Single bytes whatever format the caller runs in: decoded as UTF-8, a stray six-byte sequence
+    // leaves Allegro's parser measuring a character forever.
+    const int text_format = get_uformat();
+    set_uformat(U_ASCII);
     push_config_state();
-    set_config_data(reinterpret_cast<const char*>(text.data()), int(text.size()));
+    set_config_data(reinterpret_cast<const char*>(text.data()), size);
     use();
     pop_config_state();
+    set_uformat(text_format);
 }
 
 void read_keys(IniSettings* settings)

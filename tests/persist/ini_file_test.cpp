@@ -2,33 +2,24 @@
 // rewrite, and a rewrite that is all or nothing.
 #include "persist/ini_file.h"
 
-#include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-class IniFileTest : public TempFolderTest {
+// Allegro's text format is left at its UTF-8 default: the module reads the file as single bytes itself.
+class IniFileTest : public TempDirTest {
 protected:
-    // As the game starts: single-byte text first, then Allegro, headless.
-    static void SetUpTestSuite()
-    {
-        set_uformat(U_ASCII);
-        install_allegro(SYSTEM_NONE, &errno, atexit);
-    }
-
     void SetUp() override
     {
-        TempFolderTest::SetUp();
+        TempDirTest::SetUp();
         ini_set_path(nullptr);
     }
 
@@ -91,6 +82,9 @@ TEST_F(IniFileTest, EveryWholeScaleIsReadAndAnythingElseGivesTheLargestThatFits)
         {"", 0},
         {"\n\n\n", 0},
         {"\xff\xfe\x00\x01[display]\x00scale = 3\n"s, 0},
+        {"[display]\n\xfd\xa8\xa8\xa8\xa8\xa8 = 1\nscale = 3\n", 3},            // stray six-byte sequences, as
+        {"[display]\nscale = \xfd\x80\x80\x80\x80\x80\n", 0},                   // single bytes
+        {"[display]\nscale = 5", 5},                                            // no end of line: no read past it
         {std::string(INI_FILE_MAX_BYTES, '#') + "\n[display]\nscale = 3\n", 0}, // too large to read
     };
     for (const Case& c : cases)
@@ -227,7 +221,7 @@ TEST_F(IniFileTest, AFailedSaveKeepsTheOldFileAndLeavesNothingBehind)
 TEST_F(IniFileTest, TheGamesOwnConfigurationIsUntouched)
 {
     // Allegro's drivers read the current configuration; the game's must be the same after a load and a
-    // save, and krestal.ini must never be written by Allegro itself.
+    // save, and so must the text format.
     const char game_config[] = "[display]\nscale = 6\n[sound]\ndigi_card = 0\n";
     set_config_data(game_config, int(sizeof game_config - 1));
     write_text(INI_FILE_NAME, "[display]\nscale = 2\n");
@@ -236,6 +230,7 @@ TEST_F(IniFileTest, TheGamesOwnConfigurationIsUntouched)
     ASSERT_EQ(save_scale(3), 0);
     EXPECT_EQ(get_config_int("display", "scale", -1), 6);
     EXPECT_STREQ(get_config_string("sound", "digi_card", ""), "0");
+    EXPECT_EQ(get_uformat(), U_UTF8); // the file is read as single bytes, then the format put back
     set_config_data("", 0);
 }
 
