@@ -2,7 +2,8 @@
 // from an ordinary file only, and handed over with set_config_data: set_config_file would open a pipe
 // planted under the name and wait on it, read any length, and later write the file in place. Every
 // use sits between push_config_state and pop_config_state, so the configuration Allegro's drivers
-// read is never touched. The new file's text is written here from what the routines hold.
+// read is never touched. The new file's text is laid out here from what the routines read and list,
+// and written through a temporary file.
 #include "persist/ini_file.h"
 
 #include <allegro.h>
@@ -17,7 +18,8 @@ IniSettings ini_settings;
 
 namespace {
 
-const char* const HEADER = "# Krestal's settings beside tower.cfg; sections the game does not know are kept.\n";
+const char* const HEADER =
+    "# Krestal's settings beside tower.cfg. The game rewrites this file: comments go, other sections stay.\n";
 
 std::string ini_path = INI_FILE_NAME;
 
@@ -62,58 +64,97 @@ void read_keys(IniSettings* settings)
     }
 }
 
-void store_keys(IniSettings& settings)
+std::string bracketed(const char* section) { return std::string("[") + section + "]"; }
+
+// Whether `section`, as Allegro lists it with its brackets, is the key's own section.
+bool owns(const char* section, const IntKey& k)
 {
-    for (const IntKey& k : INT_KEYS)
-        set_config_int(k.section, k.name, k.field(settings));
+    return section && strcasecmp(section, bracketed(k.section).c_str()) == 0;
 }
 
-// Whether a name was already listed in another case: Allegro finds names in any case, so only the
-// first spelling is written, with the value Allegro reads for it.
-bool listed_before(const char** names, int i)
+bool holds(const std::vector<std::string>& names, const char* name)
 {
-    for (int j = 0; j < i; ++j)
-        if (strcasecmp(names[j], names[i]) == 0)
+    for (const std::string& n : names)
+        if (strcasecmp(n.c_str(), name) == 0)
             return true;
     return false;
 }
 
-// The "key = value" lines of one section (null: the keys before any section).
-void append_entries(std::string& text, const char* section, const char**& names)
+// Allegro's list, each name once in its first spelling: Allegro finds names in any case and reads the
+// first spelling's value. The list is freed.
+std::vector<std::string> distinct(const char**& list, int n)
 {
-    const int n = list_config_entries(section, &names);
+    std::vector<std::string> names;
     for (int i = 0; i < n; ++i)
-        if (!listed_before(names, i))
-            text += std::string(names[i]) + " = " + get_config_string(section, names[i], "") + "\n";
+        if (!holds(names, list[i]))
+            names.push_back(list[i]);
+    free_config_entries(&list);
+    return names;
 }
 
-// The current configuration as the text of a file. Section names come listed with their brackets.
-std::string config_text()
+// The sections of the new file, with their brackets: the old file's, then this build's it did not hold.
+std::vector<std::string> section_names()
+{
+    const char** list = nullptr;
+    const int n = list_config_sections(&list);
+    std::vector<std::string> sections = distinct(list, n);
+    for (const IntKey& k : INT_KEYS)
+        if (!holds(sections, bracketed(k.section).c_str()))
+            sections.push_back(bracketed(k.section));
+    return sections;
+}
+
+// The keys of one section of the new file (null: those before any section): the old file's, then this
+// build's it did not hold. A name Allegro took from a line starting with '[' is a key to its search
+// and a section to its insertion: it is left out.
+std::vector<std::string> key_names(const char* section)
+{
+    const char** list = nullptr;
+    const int n = list_config_entries(section, &list);
+    std::vector<std::string> names;
+    for (const std::string& name : distinct(list, n))
+        if (name[0] != '[')
+            names.push_back(name);
+    for (const IntKey& k : INT_KEYS)
+        if (owns(section, k) && !holds(names, k.name))
+            names.push_back(k.name);
+    return names;
+}
+
+// What a key is written with: this build's value for its own keys, else the old file's.
+std::string value_of(const char* section, const std::string& name, IniSettings& settings)
+{
+    for (const IntKey& k : INT_KEYS)
+        if (owns(section, k) && strcasecmp(name.c_str(), k.name) == 0)
+            return std::to_string(k.field(settings));
+    return get_config_string(section, name.c_str(), "");
+}
+
+void append_keys(std::string& text, const char* section, IniSettings& settings)
+{
+    for (const std::string& name : key_names(section))
+        text += name + " = " + value_of(section, name, settings) + "\n";
+}
+
+// The new file's text from the old one, now Allegro's current configuration. The lines are written
+// here: Allegro's set_config_string puts a key new to a section into the next section when no blank
+// line stands between them.
+std::string config_text(IniSettings& settings)
 {
     std::string text = HEADER;
-    const char** sections = nullptr;
-    const char** names = nullptr;
-    append_entries(text, nullptr, names);
-    const int n = list_config_sections(&sections);
-    for (int i = 0; i < n; ++i) {
-        if (listed_before(sections, i))
-            continue;
-        text += std::string("\n") + sections[i] + "\n";
-        append_entries(text, sections[i], names);
+    append_keys(text, nullptr, settings);
+    for (const std::string& section : section_names()) {
+        text += "\n" + section + "\n";
+        append_keys(text, section.c_str(), settings);
     }
-    free_config_entries(&sections);
-    free_config_entries(&names);
     return text;
 }
 
-// The text of the file: the old file's with ini_settings stored into it.
+// The text of the file: the old file's with ini_settings in it.
 std::string rewritten(const std::vector<unsigned char>& old)
 {
     std::string text;
-    with_config(old, [&text] {
-        store_keys(ini_settings);
-        text = config_text();
-    });
+    with_config(old, [&text] { text = config_text(ini_settings); });
     return text;
 }
 

@@ -156,7 +156,7 @@ TEST_F(IniFileTest, ARewriteKeepsWhatOtherBuildsWrote)
                               "volume = 200\n");
     ASSERT_EQ(save_scale(5), 0);
     EXPECT_EQ(read_text(INI_FILE_NAME),
-              "# Krestal's settings beside tower.cfg; sections the game does not know are kept.\n"
+              "# Krestal's settings beside tower.cfg. The game rewrites this file: comments go, other sections stay.\n"
               "version = 2\n"
               "\n[leaderboard]\n"
               "server = http://localhost:8080/board\n"
@@ -177,6 +177,9 @@ TEST_F(IniFileTest, ARewrittenFileReadsBackAsTheSameFile)
         "[a]\n[ = #hidden]\nk=v\n[#x]\nj=w\n",
         "[b]\n=value without a name\nname with spaces = v\n#comment = 1\n",
         "[]\nroot = 1\n[display]\n[display]\nscale=1\nSCALE=2\n",
+        "[display]\nvsync = 1\n[sound]\nvolume = 3\n", // no scale yet, and no blank line before the next section
+        "[display]\n[x]\n",
+        "[a]:k = v\n[display]\nx = 1\n[b]:k = w\n[y]\n",
     };
     for (const char* text : texts) {
         write_text(INI_FILE_NAME, text);
