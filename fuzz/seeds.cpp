@@ -104,6 +104,16 @@ void gamepad_seeds()
                     "b10 = \"jump\"\nleft = right # swapped\n");
 }
 
+// krestal.ini as the game writes it, with the sections other builds may add, and as a player edits it.
+void ini_seeds()
+{
+    write_text_seed("ini", "display", "[display]\nscale = 3\n");
+    write_text_seed("ini", "sections",
+                    "# by hand\nversion = 2\n[leaderboard]\nserver = http://localhost:8080/board\nname = Some One\n"
+                    "[display]\nvsync = 1\nscale = 0\n[Display]\nSCALE=7\r\n[]\nroot=1\n");
+    write_text_seed("ini", "damaged", "[display\nscale = 9x\n[ = #x]\n=v\nk\n");
+}
+
 // An 8-bit sheet of index 255 with 15 frames of 4 x (3..5) pixels in a row and a spare last column and row.
 BITMAP* make_sheet(PALETTE pal)
 {
@@ -276,6 +286,7 @@ int main(int argc, char** argv)
     packfile_password(nullptr);
     tower_cfg_seeds();
     gamepad_seeds();
+    ini_seeds();
     character_seeds();
     replay_load_seeds();
     replay_check_seeds();

@@ -1,48 +1,13 @@
 // Replay files: loading, saving beside and in place of the old file, and the header peek.
 #include "persist/replay_file.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
 
 #include "core/bytes.h"
 #include "platform/files.h"
 
 namespace {
-
-const char* const TEMP_SUFFIX = ".tmp";
-
-bool write_all(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-// Writes the whole file under `temp`, forces it to the disk and puts it at `path`. A symlink or a
-// folder planted at `temp` is refused and left alone; a temporary file of ours never stays behind.
-bool write_and_replace(const std::string& temp, const char* path, const std::vector<unsigned char>& bytes)
-{
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
 
 void take_date_of_file(const char* path, Replay* replay)
 {
@@ -79,8 +44,7 @@ int replay_save(const char* path, Replay* replay, int32_t step_count, int stamp_
         take_date_of_file(path, replay);
     replay->step_count = step_count;
     replay->checksum = replay_checksum(replay);
-    const std::string temp = std::string(path) + TEMP_SUFFIX;
-    return write_and_replace(temp, path, replay_encode(replay)) ? 0 : -1;
+    return file_write_replacing(path, replay_encode(replay)) ? 0 : -1;
 }
 
 ReplayPeek replay_peek(const char* path, int which, int32_t* value)

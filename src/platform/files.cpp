@@ -1,7 +1,31 @@
 #include "platform/files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const TEMP_SUFFIX = ".tmp";
+
+bool write_all(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
 
 bool file_is_regular(const char* path)
 {
@@ -25,4 +49,18 @@ std::vector<unsigned char> file_read_all(const char* path, long max_bytes)
     }
     std::fclose(f);
     return bytes;
+}
+
+bool file_write_replacing(const char* path, const std::vector<unsigned char>& bytes)
+{
+    const std::string temp = std::string(path) + TEMP_SUFFIX;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temp.c_str(), path) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
 }

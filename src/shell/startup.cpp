@@ -20,6 +20,7 @@
 #include "game/end_of_game.h"
 #include "game/setup.h"
 #include "persist/controls.h"
+#include "persist/ini_file.h"
 #include "persist/options.h"
 #include "persist/replay_file.h"
 #include "persist/settings.h"
@@ -30,6 +31,7 @@
 #include "platform/present.h"
 #include "platform/sound_device.h"
 #include "platform/window.h"
+#include "shell/command_line.h"
 #include "shell/shutdown.h"
 
 int init_done = 0;
@@ -76,16 +78,18 @@ void resolve_from_launch_dir(const char* arg, char* out, std::size_t size)
         std::snprintf(out, size, "%s/%s", launch_dir, arg);
 }
 
-// A replay path, optionally followed by "-check", is loaded to be watched before the menu. Three or
-// more arguments are ignored.
+// The display options are kept for this run; a replay path, optionally followed by "-check", is loaded
+// to be watched before the menu.
 int read_command_line(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3)
+    const CommandLine line = command_line_parse(argc, argv);
+    if (!line.refused.empty())
+        return fail_command_line("*** Erroneous option (%s)", "<%s>\nis not a vaild option.", line.refused.c_str());
+    display_request = line.display;
+    if (!line.replay)
         return 1;
-    if (argc == 3 && strcasecmp(argv[2], "-check") != 0)
-        return fail_command_line("*** Erroneous option (%s)", "<%s>\nis not a vaild option.", argv[2]);
     char path[2048];
-    resolve_from_launch_dir(argv[1], path, sizeof path);
+    resolve_from_launch_dir(line.replay, path, sizeof path);
     write_log("Loading %s", path);
     replay_free(current_replay);
     current_replay = replay_load(path);
@@ -274,6 +278,7 @@ int start_up(int argc, char** argv)
     menu_init_choices();
     if (!settings_load())
         return 0;
+    ini_load();
     main_screen_take_options();
     set_color_depth(8);
     if (!set_graphics_mode(options.fullscreen))
