@@ -1,6 +1,7 @@
 // The animated picture behind the main menu and its option pages, and where the options take effect.
 #include "frontend/main_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,10 @@
 #include "frontend/menu.h"
 #include "frontend/panels.h"
 #include "persist/highscore.h"
+#include "persist/ini_file.h"
 #include "persist/options.h"
 #include "platform/gamedata.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "render/screenshot.h"
 
@@ -151,6 +154,20 @@ void follow_fullscreen_option()
     message_panel(want_window ? "The window could not be opened." : "Full screen is not available.", nullptr, 0);
 }
 
+// A new window size is kept in krestal.ini and, in the window, shown at once.
+void follow_window_size()
+{
+    if (menu_window_size.index == window_scale_choice)
+        return;
+    window_scale_choice = menu_window_size.index;
+    ini_settings.display.scale = window_scale_choice;
+    ini_save();
+    if (windowed == 1 && !window_switch_mode(&options.fullscreen, set_gfx_mode)) {
+        blit(back_buffer, screen, 0, 0, 0, 0, 640, 480);
+        message_panel("The window could not be opened.", nullptr, 0);
+    }
+}
+
 // Starts or stops the menu music when the volume crosses 0, and follows the volume.
 void follow_music(int32_t old_volume)
 {
@@ -192,6 +209,12 @@ void main_screen_take_options()
     menu_eye_candy.index = options.eye_candy;
     menu_start_floor.value = options.start_floor;
     menu_start_floor.max = options.max_start_floor;
+    // "Auto" and every scale whose window fits the desktop.
+    int w = 0, h = 0;
+    if (!window_desktop_size || window_desktop_size(&w, &h) != 0)
+        w = h = 0;
+    menu_window_size.count = std::min(1 + present_largest_window_scale(w, h), MENU_CHOICE_NAMES);
+    menu_window_size.index = std::clamp(window_scale_choice, 0, menu_window_size.count - 1);
 }
 
 void main_screen_take_catalogue()
@@ -217,6 +240,7 @@ void main_screen_redraw()
 {
     draw_picture();
     follow_fullscreen_option();
+    follow_window_size();
     follow_music(main_screen_apply_values());
 }
 

@@ -18,7 +18,8 @@ Menu menu_context;
 
 MenuSlider menu_sound_slider = {150, 0, 250, 25};
 MenuSlider menu_music_slider = {150, 0, 250, 25};
-MenuChoice menu_eye_candy = {0, MENU_CHOICE_NAMES, {"Lots", "Some", "None"}};
+MenuChoice menu_eye_candy = {0, 3, {"Lots", "Some", "None"}};
+MenuChoice menu_window_size = {0, 2, {"Auto", "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x"}};
 MenuPreview menu_character = {};
 MenuRange menu_start_floor = {0, 0};
 
@@ -32,6 +33,7 @@ MenuItem menu_game_options[] = {
 MenuItem menu_gfx_options[] = {
     {"Eye Candy", MC_NONE, MC_CHOICE_NEXT, MC_DEC, MI_CHOICE, &menu_eye_candy},
     {"Fullscreen", MC_TOGGLE, 0, 0, MI_YESNO, &options.fullscreen},
+    {"Window Size", MC_NONE, MC_DEC, MC_CHOICE_NEXT, MI_CHOICE, &menu_window_size},
     {"Back", MC_BACK, 0, 0, MI_END, nullptr},
 };
 
@@ -270,7 +272,7 @@ bool anything_held(const Controls* player, const Menu* menu)
 
 } // namespace
 
-void menu_init_choices() { menu_eye_candy = MenuChoice{0, MENU_CHOICE_NAMES, {"Lots", "Some", "None"}}; }
+void menu_init_choices() { menu_eye_candy = MenuChoice{0, 3, {"Lots", "Some", "None"}}; }
 
 void menu_reset(MenuItem* items, Menu* menu, int index)
 {

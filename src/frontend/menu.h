@@ -40,7 +40,7 @@ constexpr int MC_WATCH_REPLAY = 124; // caller
 
 constexpr int MENU_CAPTION_SIZE = 128;
 constexpr int MENU_TEXT_SIZE = 256; // room for any item text: caption, separator and a value
-constexpr int MENU_CHOICE_NAMES = 3;
+constexpr int MENU_CHOICE_NAMES = 9;
 constexpr int MENU_REPEAT_PASSES = 40; // a held control acts again every 40 passes (0.8 s)
 
 struct MenuItem {
@@ -98,9 +98,10 @@ extern MenuItem menu_after_game[];
 
 extern MenuSlider menu_sound_slider; // 0..250 in steps of 25, copied into options by the main screen
 extern MenuSlider menu_music_slider;
-extern MenuChoice menu_eye_candy;  // "Lots", "Some", "None"
-extern MenuPreview menu_character; // catalogue index of the chosen character
-extern MenuRange menu_start_floor; // start floor and the highest one unlocked
+extern MenuChoice menu_eye_candy;   // "Lots", "Some", "None"
+extern MenuChoice menu_window_size; // "Auto", "1x", "2x", ... up to the largest window that fits
+extern MenuPreview menu_character;  // catalogue index of the chosen character
+extern MenuRange menu_start_floor;  // start floor and the highest one unlocked
 
 // Gives the Eye Candy choice its three names and index 0.
 void menu_init_choices();

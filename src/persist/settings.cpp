@@ -103,10 +103,28 @@ void read_file(PACKFILE* file)
         log_fallback("replay name");
 }
 
+// This run's full screen from the command line, and the choice the file had before it.
+bool run_fullscreen_set = false;
+int32_t run_fullscreen = 0;
+int32_t kept_fullscreen = 0;
+
+// The options as the file keeps them: a full-screen choice the command line made for this run only
+// and the player did not change is not the player's.
+Options options_to_keep()
+{
+    Options kept = options;
+    if (run_fullscreen_set && kept.fullscreen == run_fullscreen)
+        kept.fullscreen = kept_fullscreen;
+    return kept;
+}
+
 // Everything that goes into the file, in order.
 int write_content(PACKFILE* file)
 {
-    int failed = options_write(&options, file);
+    Options kept = options_to_keep();
+    int failed = options_write(&kept, file);
+    options.replay_sort_key = kept.replay_sort_key;
+    options.checksum = options_checksum(&options);
     for (const StoredTable& t : TABLES)
         failed |= highscore_table_write(*t.table, file);
     unsigned char stored[CONTROLS_SIZE];
@@ -120,7 +138,10 @@ int write_content(PACKFILE* file)
 // The uncompressed content that write_content produces from the current records.
 void expected_content(unsigned char* out)
 {
-    options_encode(&options, out);
+    Options kept = options_to_keep();
+    kept.replay_sort_key = browser_sort_key;
+    kept.checksum = options_checksum(&kept);
+    options_encode(&kept, out);
     out += OPTIONS_FILE_SIZE;
     for (const StoredTable& t : TABLES) {
         highscore_table_encode(*t.table, out);
@@ -160,6 +181,7 @@ int write_temp(const char* temp)
 
 int settings_load()
 {
+    run_fullscreen_set = false;
     write_log("Creating hiscore tables");
     if (!create_tables()) {
         write_log(" *** failed");
@@ -211,4 +233,12 @@ void settings_free_tables()
         highscore_table_free(*t.table);
         *t.table = nullptr;
     }
+}
+
+void settings_fullscreen_for_run(int32_t run_value)
+{
+    run_fullscreen_set = true;
+    kept_fullscreen = options.fullscreen;
+    run_fullscreen = run_value;
+    options.fullscreen = run_value;
 }

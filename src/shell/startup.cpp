@@ -279,6 +279,10 @@ int start_up(int argc, char** argv)
     if (!settings_load())
         return 0;
     ini_load();
+    // The command line's display is this run's; the settings keep the player's own choices.
+    if (display_request.fullscreen >= 0)
+        settings_fullscreen_for_run(display_request.fullscreen ? -1 : 0);
+    window_scale_choice = display_request.scale >= 0 ? display_request.scale : ini_settings.display.scale;
     main_screen_take_options();
     set_color_depth(8);
     if (!set_graphics_mode(options.fullscreen))

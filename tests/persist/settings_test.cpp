@@ -162,6 +162,34 @@ TEST_F(SettingsFileTest, SavedFileReadsBackIdentically)
 // tower.cfg as this game writes it, kept in the repository: the checksum and hash constants decide
 // whether every player's stored options and highscores are still taken, so they must never move
 // unnoticed. KRESTAL_WRITE_GOLDEN=1 writes the file again from the records below, on purpose.
+// The command line's --fullscreen or --window is for one run: the file goes on holding the player's own
+// choice, while a choice the player makes during the run is kept; a new load forgets the run's choice.
+TEST_F(SettingsFileTest, AFullScreenChoiceForOneRunIsNotKept)
+{
+    struct Case {
+        int32_t saved, run;
+        int32_t player; // what the player switches to during the run; the run's own value: nothing
+        int32_t kept;
+    };
+    const Case cases[] = {{0, -1, -1, 0}, {-1, 0, 0, -1}, {0, -1, 0, 0}, {-1, -1, -1, -1}};
+    for (const Case& c : cases) {
+        options.fullscreen = c.saved;
+        ASSERT_EQ(settings_save(), 0);
+        ASSERT_EQ(settings_load(), 1);
+        settings_fullscreen_for_run(c.run);
+        EXPECT_EQ(options.fullscreen, c.run);
+        options.fullscreen = c.player;
+        ASSERT_EQ(settings_save(), 0);
+        EXPECT_EQ(options.fullscreen, c.player) << "the running game keeps showing its mode";
+        ASSERT_EQ(settings_load(), 1);
+        EXPECT_EQ(options.fullscreen, c.kept) << c.saved << " " << c.run << " " << c.player;
+    }
+    options.fullscreen = -1;
+    ASSERT_EQ(settings_save(), 0);
+    ASSERT_EQ(settings_load(), 1);
+    EXPECT_EQ(options.fullscreen, -1) << "without a run's choice the option is saved as it is";
+}
+
 TEST_F(SettingsFileTest, GoldenFileReadsItsValuesAndSavesBackByteForByte)
 {
     const std::string golden = golden_file_path("tower.cfg");

@@ -14,11 +14,11 @@ namespace {
 
 std::vector<int> asked;   // cards asked for, in order
 std::vector<int> refused; // cards the stand-in refuses
+std::string sizes;        // "WxH " of every mode asked for
 
 int fake_set_mode(int card, int w, int h, int, int)
 {
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
+    sizes += std::to_string(w) + "x" + std::to_string(h) + " ";
     asked.push_back(card);
     for (int r : refused)
         if (r == card)
@@ -63,6 +63,45 @@ TEST_F(WindowTest, ARefusedModeReturnsToTheModeItLeft)
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(read_text("log.txt"), c.log);
     }
+}
+
+// The window at the chosen scale, full screen as a window over the whole desktop at its own size; only
+// a desktop whose size cannot be told gets the monitor's 640x480 mode.
+TEST_F(WindowTest, ModesTakeTheirSizeFromTheDesktop)
+{
+    struct Case {
+        int desktop_w, desktop_h, chosen;
+        bool fullscreen;
+        int card;
+        const char* size;
+    };
+    const Case cases[] = {
+        {1920, 1080, 0, false, GFX_AUTODETECT_WINDOWED, "1280x960 "},
+        {1920, 1080, 1, false, GFX_AUTODETECT_WINDOWED, "640x480 "},
+        {3840, 2160, 0, false, GFX_AUTODETECT_WINDOWED, "2560x1920 "},
+        {1920, 1080, 0, true, GFX_AUTODETECT_WINDOWED, "1920x1080 "},
+        {0, 0, 0, false, GFX_AUTODETECT_WINDOWED, "640x480 "},
+        {0, 0, 0, true, GFX_AUTODETECT, "640x480 "},
+    };
+    static int desktop_w, desktop_h;
+    for (const Case& c : cases) {
+        desktop_w = c.desktop_w;
+        desktop_h = c.desktop_h;
+        window_desktop_size = [](int* w, int* h) {
+            *w = desktop_w;
+            *h = desktop_h;
+            return desktop_w ? 0 : -1;
+        };
+        window_scale_choice = c.chosen;
+        asked.clear();
+        refused.clear();
+        sizes.clear();
+        EXPECT_EQ(window_set_mode(c.fullscreen, fake_set_mode), 1);
+        EXPECT_EQ(asked, std::vector<int>{c.card}) << c.desktop_w << " " << c.fullscreen;
+        EXPECT_EQ(sizes, c.size) << c.desktop_w << " " << c.chosen << " " << c.fullscreen;
+    }
+    window_desktop_size = get_desktop_resolution;
+    window_scale_choice = 0;
 }
 
 TEST_F(WindowTest, NoModeAtAllEndsTheProgram)
