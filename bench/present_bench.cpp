@@ -32,31 +32,19 @@ const Pictures& pictures()
     return p;
 }
 
-void BM_PresentTrueColour(benchmark::State& state)
+// Arguments: the scale, and the target's colour depth (32 the screen's, 8 a palette display's).
+void BM_Present(benchmark::State& state)
 {
     const Pictures& p = pictures();
     const int scale = int(state.range(0));
-    BITMAP* target = create_bitmap_ex(32, PRESENT_W * scale, PRESENT_H * scale);
+    BITMAP* target = create_bitmap_ex(int(state.range(1)), PRESENT_W * scale, PRESENT_H * scale);
     const PresentLayout layout{target->w, target->h, scale, 0, 0};
     for (auto _ : state)
         present_scaled(p.picture, p.palette, target, layout);
     state.SetItemsProcessed(state.iterations() * int64_t(target->w) * target->h);
     destroy_bitmap(target);
 }
-BENCHMARK(BM_PresentTrueColour)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
-
-void BM_PresentEightBit(benchmark::State& state)
-{
-    const Pictures& p = pictures();
-    const int scale = int(state.range(0));
-    BITMAP* target = create_bitmap_ex(8, PRESENT_W * scale, PRESENT_H * scale);
-    const PresentLayout layout{target->w, target->h, scale, 0, 0};
-    for (auto _ : state)
-        present_scaled(p.picture, p.palette, target, layout);
-    state.SetItemsProcessed(state.iterations() * int64_t(target->w) * target->h);
-    destroy_bitmap(target);
-}
-BENCHMARK(BM_PresentEightBit)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)->ArgsProduct({{1, 2, 4}, {32, 8}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
