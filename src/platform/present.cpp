@@ -60,34 +60,40 @@ bool toggle_keys_held = false;
 
 // The picture's pixels in `palette`'s colours, each `scale` x `scale` pixels of the 32-bit `out`, whose
 // (ox, oy) takes the picture's top-left corner. One row is converted, the rest of its rows copied.
-void convert_scaled(BITMAP* source, const RGB* palette, BITMAP* out, int ox, int oy, int scale, int from_row,
-                    int to_row)
+// A part of the picture, in its own pixels: columns x0..x1 - 1 of rows y0..y1 - 1.
+struct Area {
+    int x0, x1, y0, y1;
+};
+constexpr Area WHOLE_PICTURE = {0, PRESENT_W, 0, PRESENT_H};
+
+void convert_scaled(BITMAP* source, const RGB* palette, BITMAP* out, int ox, int oy, int scale, const Area& a)
 {
     uint32_t colour[PAL_SIZE];
     for (int i = 0; i < PAL_SIZE; i++)
         colour[i] =
             uint32_t(makecol32(_rgb_scale_6[palette[i].r], _rgb_scale_6[palette[i].g], _rgb_scale_6[palette[i].b]));
-    const std::size_t row_bytes = std::size_t(PRESENT_W) * scale * sizeof(uint32_t);
-    for (int y = from_row; y < to_row; y++) {
-        const unsigned char* in = source->line[y];
-        uint32_t* row = reinterpret_cast<uint32_t*>(out->line[oy + y * scale]) + ox;
+    const std::size_t row_bytes = std::size_t(a.x1 - a.x0) * scale * sizeof(uint32_t);
+    for (int y = a.y0; y < a.y1; y++) {
+        const unsigned char* in = source->line[y] + a.x0;
+        const int n = a.x1 - a.x0;
+        uint32_t* row = reinterpret_cast<uint32_t*>(out->line[oy + y * scale]) + ox + a.x0 * scale;
         if (scale == 1) {
-            for (int x = 0; x < PRESENT_W; x++)
+            for (int x = 0; x < n; x++)
                 row[x] = colour[in[x]];
         } else if (scale == 2) {
             // Both rows written at once: the second is not read back from the first.
-            uint32_t* below = reinterpret_cast<uint32_t*>(out->line[oy + y * 2 + 1]) + ox;
-            for (int x = 0; x < PRESENT_W; x++)
+            uint32_t* below = reinterpret_cast<uint32_t*>(out->line[oy + y * 2 + 1]) + ox + a.x0 * 2;
+            for (int x = 0; x < n; x++)
                 row[2 * x] = row[2 * x + 1] = below[2 * x] = below[2 * x + 1] = colour[in[x]];
             continue;
         } else {
             uint32_t* at = row;
-            for (int x = 0; x < PRESENT_W; x++)
+            for (int x = 0; x < n; x++)
                 for (int k = 0; k < scale; k++)
                     *at++ = colour[in[x]];
         }
         for (int r = 1; r < scale; r++)
-            std::memcpy(reinterpret_cast<uint32_t*>(out->line[oy + y * scale + r]) + ox, row, row_bytes);
+            std::memcpy(reinterpret_cast<uint32_t*>(out->line[oy + y * scale + r]) + ox + a.x0 * scale, row, row_bytes);
     }
 }
 
@@ -182,46 +188,60 @@ int present_picture_y(int display_y)
 
 namespace {
 
-// Rows from_row..to_row - 1 of the picture onto `target`, as present_scaled puts the whole picture.
-void present_rows(BITMAP* source, const RGB* palette, BITMAP* target, const PresentLayout& layout, int from_row,
-                  int to_row)
+// Area `a` of the picture onto `target`, as present_scaled puts the whole picture.
+void present_area(BITMAP* source, const RGB* palette, BITMAP* target, const PresentLayout& layout, const Area& a)
 {
-    const int s = layout.scale, rows = to_row - from_row;
-    const int x = layout.x, y = layout.y + from_row * s, w = PRESENT_W * s, h = rows * s;
+    const int s = layout.scale, w = a.x1 - a.x0, h = a.y1 - a.y0;
+    const int x = layout.x + a.x0 * s, y = layout.y + a.y0 * s;
     if (bitmap_color_depth(target) == 8) {
         // The display's own palette gives the colours.
         if (s == 1)
-            blit(source, target, 0, from_row, x, y, PRESENT_W, rows);
+            blit(source, target, a.x0, a.y0, x, y, w, h);
         else
-            stretch_blit(source, target, 0, from_row, PRESENT_W, rows, x, y, w, h);
+            stretch_blit(source, target, a.x0, a.y0, w, h, x, y, w * s, h * s);
         return;
     }
     if (is_memory_bitmap(target) && bitmap_color_depth(target) == 32) {
-        convert_scaled(source, palette, target, layout.x, layout.y, s, from_row, to_row);
+        convert_scaled(source, palette, target, layout.x, layout.y, s, a);
         return;
     }
     if (target == display && writes_straight_to_window(target)) {
         // The window's own image takes the converted pixels, and goes to the X server in one piece.
         XLOCK();
-        convert_scaled(source, palette, target, layout.x, layout.y, s, from_row, to_row);
+        convert_scaled(source, palette, target, layout.x, layout.y, s, a);
         XUNLOCK();
-        _xwin_update_screen(x, y, w, h);
+        _xwin_update_screen(x, y, w * s, h * s);
         return;
     }
     BITMAP* scaled = frame_for(target, layout);
     if (!scaled)
         return;
-    convert_scaled(source, palette, scaled, 0, 0, s, from_row, to_row);
-    blit(scaled, target, 0, from_row * s, x, y, w, h);
+    convert_scaled(source, palette, scaled, 0, 0, s, a);
+    blit(scaled, target, a.x0 * s, a.y0 * s, x, y, w * s, h * s);
 }
 
-bool row_changed(int y) { return std::memcmp(picture->line[y], shown->line[y], PRESENT_W) != 0; }
+// The columns of row y that differ from what the display shows: first..last + 1; first == last when none.
+void row_change(int y, int& first, int& last)
+{
+    const unsigned char* now = picture->line[y];
+    const unsigned char* was = shown->line[y];
+    first = last = 0;
+    if (std::memcmp(now, was, PRESENT_W) == 0)
+        return;
+    last = PRESENT_W;
+    while (now[first] == was[first])
+        first++;
+    while (last > first && now[last - 1] == was[last - 1])
+        last--;
+}
+
+bool presented_this_tick = false; // a tick need not look again at a picture just put on the display
 
 } // namespace
 
 void present_scaled(BITMAP* source, const RGB* palette, BITMAP* target, const PresentLayout& layout)
 {
-    present_rows(source, palette, target, layout, 0, PRESENT_H);
+    present_area(source, palette, target, layout, WHOLE_PICTURE);
 }
 
 // Only the rows that changed since the last time go to the display, each run of them in one piece;
@@ -235,19 +255,32 @@ void present_now()
     const bool all = whole_picture_due ||
                      (bitmap_color_depth(display) != 8 && std::memcmp(colours, shown_palette, sizeof(PALETTE)) != 0);
     acquire_bitmap(display);
-    for (int y = 0; y < PRESENT_H;) {
-        if (!all && !row_changed(y)) {
+    if (all) {
+        present_area(picture, colours, display, layout_now, WHOLE_PICTURE);
+        blit(picture, shown, 0, 0, 0, 0, PRESENT_W, PRESENT_H);
+    }
+    // Each run of changed rows goes as one rectangle, as wide as its changes reach.
+    for (int y = 0; !all && y < PRESENT_H;) {
+        int first, last;
+        row_change(y, first, last);
+        if (first == last) {
             y++;
             continue;
         }
-        int end = y + 1;
-        while (end < PRESENT_H && (all || row_changed(end)))
-            end++;
-        present_rows(picture, colours, display, layout_now, y, end);
-        blit(picture, shown, 0, y, 0, y, PRESENT_W, end - y);
-        y = end;
+        Area a{first, last, y, y + 1};
+        for (; a.y1 < PRESENT_H; a.y1++) {
+            row_change(a.y1, first, last);
+            if (first == last)
+                break;
+            a.x0 = std::min(a.x0, first);
+            a.x1 = std::max(a.x1, last);
+        }
+        present_area(picture, colours, display, layout_now, a);
+        blit(picture, shown, a.x0, a.y0, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+        y = a.y1;
     }
     release_bitmap(display);
+    presented_this_tick = true;
     std::memcpy(shown_palette, colours, sizeof(PALETTE));
     whole_picture_due = false;
 }
@@ -283,5 +316,7 @@ void present_tick()
     if (held && !toggle_keys_held && present_toggle_fullscreen)
         present_toggle_fullscreen();
     toggle_keys_held = held;
-    present_now();
+    if (!presented_this_tick)
+        present_now();
+    presented_this_tick = false;
 }

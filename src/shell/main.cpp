@@ -6,6 +6,7 @@
 
 #include "frontend/credits.h"
 #include "frontend/main_screen.h"
+#include "platform/background.h"
 #include "platform/folders.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
                      allegro_error);
         return 1;
     }
+    background_take_over();
     // After allegro_init, whose handlers for these would end the program without saving anything.
     window_watch_signals();
     if (!getcwd(launch_dir, sizeof launch_dir))

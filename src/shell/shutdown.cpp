@@ -6,6 +6,7 @@
 #include "content/sound_bank.h"
 #include "frontend/main_screen.h"
 #include "persist/settings.h"
+#include "platform/background.h"
 #include "platform/gamedata.h"
 #include "platform/log.h"
 #include "platform/present.h"
@@ -42,5 +43,6 @@ void shut_down()
     write_log("Free player");
     write_log("Exiting Allegro");
     present_give_back_display();
+    background_give_back();
     allegro_exit();
 }
