@@ -7,9 +7,9 @@
 #include <xalleg.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,7 +27,7 @@ std::vector<bg_func> functions;
 // Made once and never destroyed: a joinable thread left at the program's end must not end it.
 std::thread& worker = *new std::thread;
 bool stopping = false;
-int disabled = 0; // nested disable_interrupts calls not yet enabled again
+int disabled = 0;      // nested disable_interrupts calls not yet enabled again
 bool in_round = false; // the functions of a round are running
 
 void rounds()

@@ -105,6 +105,15 @@ bool writes_straight_to_window(BITMAP* target)
            _xwin.display != nullptr;
 }
 
+// Palettes compared by their colours alone: an entry's filler byte holds nothing.
+bool same_colours(const RGB* a, const RGB* b)
+{
+    for (int i = 0; i < PAL_SIZE; i++)
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b)
+            return false;
+    return true;
+}
+
 // A memory bitmap in the display's depth, the size of the scaled picture.
 BITMAP* frame_for(BITMAP* target, const PresentLayout& layout)
 {
@@ -252,8 +261,7 @@ void present_now()
         return;
     PALETTE colours;
     get_palette(colours);
-    const bool all = whole_picture_due ||
-                     (bitmap_color_depth(display) != 8 && std::memcmp(colours, shown_palette, sizeof(PALETTE)) != 0);
+    const bool all = whole_picture_due || (bitmap_color_depth(display) != 8 && !same_colours(colours, shown_palette));
     acquire_bitmap(display);
     if (all) {
         present_area(picture, colours, display, layout_now, WHOLE_PICTURE);
