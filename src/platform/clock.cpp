@@ -49,9 +49,10 @@ void install_timers()
 void wait_for_tick(int above)
 {
     std::unique_lock<std::mutex> lock(tick_mutex);
-    // The timeout only guards against a lost wake-up; pacing comes from the 20 ms callback.
+    // The timer thread signals under this lock, so no signal falls between the look at the count and
+    // the wait; the timeout only guards the game against a timer that stopped altogether.
     while (tick_clock.tick_requests.load(std::memory_order_relaxed) <= above)
-        tick_signal.wait_for(lock, std::chrono::milliseconds(5));
+        tick_signal.wait_for(lock, std::chrono::milliseconds(100));
     lock.unlock();
     present_tick();
     input_script_tick();
