@@ -17,7 +17,6 @@
 #include "persist/ini_file.h"
 #include "persist/options.h"
 #include "platform/gamedata.h"
-#include "platform/present.h"
 #include "platform/window.h"
 #include "render/screenshot.h"
 
@@ -210,10 +209,7 @@ void main_screen_take_options()
     menu_start_floor.value = options.start_floor;
     menu_start_floor.max = options.max_start_floor;
     // "Auto" and every scale whose window fits the desktop.
-    int w = 0, h = 0;
-    if (!window_desktop_size || window_desktop_size(&w, &h) != 0)
-        w = h = 0;
-    menu_window_size.count = std::min(1 + present_largest_window_scale(w, h), MENU_CHOICE_NAMES);
+    menu_window_size.count = std::min(1 + window_largest_scale(), MENU_CHOICE_NAMES);
     menu_window_size.index = std::clamp(window_scale_choice, 0, menu_window_size.count - 1);
 }
 

@@ -114,8 +114,8 @@ bool same_colours(const RGB* a, const RGB* b)
     return true;
 }
 
-// A memory bitmap in the display's depth, the size of the scaled picture.
-BITMAP* frame_for(BITMAP* target, const PresentLayout& layout)
+// A 32-bit memory bitmap the size of the scaled picture, for a display that converts what it is given.
+BITMAP* frame_for(const PresentLayout& layout)
 {
     const int w = PRESENT_W * layout.scale, h = PRESENT_H * layout.scale;
     if (frame && (frame->w != w || frame->h != h || bitmap_color_depth(frame) != 32)) {
@@ -124,7 +124,6 @@ BITMAP* frame_for(BITMAP* target, const PresentLayout& layout)
     }
     if (!frame)
         frame = create_bitmap_ex(32, w, h);
-    (void)target;
     return frame;
 }
 
@@ -222,7 +221,7 @@ void present_area(BITMAP* source, const RGB* palette, BITMAP* target, const Pres
         _xwin_update_screen(x, y, w * s, h * s);
         return;
     }
-    BITMAP* scaled = frame_for(target, layout);
+    BITMAP* scaled = frame_for(layout);
     if (!scaled)
         return;
     convert_scaled(source, palette, scaled, 0, 0, s, a);
@@ -246,6 +245,13 @@ void row_change(int y, int& first, int& last)
 
 bool presented_this_tick = false; // a tick need not look again at a picture just put on the display
 
+// An area of the picture onto the display, and into the copy of what the display shows.
+void put_area(const RGB* colours, const Area& a)
+{
+    present_area(picture, colours, display, layout_now, a);
+    blit(picture, shown, a.x0, a.y0, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+}
+
 } // namespace
 
 void present_scaled(BITMAP* source, const RGB* palette, BITMAP* target, const PresentLayout& layout)
@@ -263,18 +269,15 @@ void present_now()
     get_palette(colours);
     const bool all = whole_picture_due || (bitmap_color_depth(display) != 8 && !same_colours(colours, shown_palette));
     acquire_bitmap(display);
-    if (all) {
-        present_area(picture, colours, display, layout_now, WHOLE_PICTURE);
-        blit(picture, shown, 0, 0, 0, 0, PRESENT_W, PRESENT_H);
-    }
-    // Each run of changed rows goes as one rectangle, as wide as its changes reach.
-    for (int y = 0; !all && y < PRESENT_H;) {
+    if (all)
+        put_area(colours, WHOLE_PICTURE);
+    // Otherwise each run of changed rows goes as one rectangle, as wide as its changes reach; the
+    // unchanged row that ends a run is not looked at again.
+    for (int y = 0; !all && y < PRESENT_H; y++) {
         int first, last;
         row_change(y, first, last);
-        if (first == last) {
-            y++;
+        if (first == last)
             continue;
-        }
         Area a{first, last, y, y + 1};
         for (; a.y1 < PRESENT_H; a.y1++) {
             row_change(a.y1, first, last);
@@ -283,8 +286,7 @@ void present_now()
             a.x0 = std::min(a.x0, first);
             a.x1 = std::max(a.x1, last);
         }
-        present_area(picture, colours, display, layout_now, a);
-        blit(picture, shown, a.x0, a.y0, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+        put_area(colours, a);
         y = a.y1;
     }
     release_bitmap(display);

@@ -231,6 +231,13 @@ bool idle_one_tick()
     return !window_close_requested();
 }
 
+int window_largest_scale()
+{
+    int w, h;
+    desktop_size(w, h);
+    return present_largest_window_scale(w, h);
+}
+
 int window_set_mode(bool fullscreen, SetGfxMode set_mode)
 {
     const Mode mode = mode_for(fullscreen);

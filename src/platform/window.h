@@ -35,6 +35,8 @@ using SetGfxMode = int (*)(int card, int w, int h, int v_w, int v_h);
 extern int window_scale_choice; // the window's scale: 0 the largest that fits (platform/present.h)
 // The desktop's size as get_desktop_resolution tells it (0 when told), or a test's stand-in.
 extern int (*window_desktop_size)(int* width, int* height);
+// The largest window scale the desktop takes (platform/present.h); 1 when its size cannot be told.
+int window_largest_scale();
 // Sets the window at window_scale_choice, or full screen: a window as large as the desktop, shown over
 // it by the window manager, so the monitor keeps its mode (a 640x480 mode of the monitor only when the
 // desktop's size cannot be told). The picture then goes on the new display (platform/present.h).

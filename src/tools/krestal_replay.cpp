@@ -207,13 +207,18 @@ struct Verdict {
 };
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+// printf into a string of whatever length it takes (a path may be long).
 std::string format(const char* pattern, ...)
 {
-    char text[1024];
-    va_list args;
+    va_list args, again;
     va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, pattern, args);
     va_end(args);
+    std::string text(std::size_t(std::max(n, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), pattern, again);
+    va_end(again);
+    text.resize(std::size_t(std::max(n, 0)));
     return text;
 }
 
