@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -99,8 +99,8 @@ protected:
 
     struct Rendered {
         Samples sound;
-        std::vector<int64_t> ticks;  // of the frames
-        int64_t shown = 0;           // ticks the frames last together
+        std::vector<int64_t> ticks;   // of the frames
+        int64_t shown = 0;            // ticks the frames last together
         std::vector<uint32_t> hashes; // of the frames' pixels
     };
 
@@ -297,7 +297,8 @@ TEST_F(SoundTrackTest, TheCharactersMusicTakesThePlaceOfTheBanks)
         MIDI* midi;
         bool heard; // the sample, as the cue plays it; else silence
     };
-    const Case cases[] = {{sound_bank.hurry_up, nullptr, true}, {sound_bank.hurry_up, &midi, true}, {nullptr, &midi, false}};
+    const Case cases[] = {
+        {sound_bank.hurry_up, nullptr, true}, {sound_bank.hurry_up, &midi, true}, {nullptr, &midi, false}};
     for (const Case& c : cases) {
         character.music_sample = c.sample;
         character.music_midi = c.midi;
