@@ -13,7 +13,7 @@ struct SoundTrackMix; // the voices and the queue, private to the mixer
 
 class SoundTrack {
 public:
-    // Cues at `sound_volume`, music at `music_volume` (0..250); with `owns_bank` the sound bank is freed with the track.
+    // Cues at `sound_volume`, music at `music_volume` (0..250); with `owns_bank` the bank goes with the track.
     SoundTrack(int sound_volume, int music_volume, bool owns_bank);
     ~SoundTrack();
     SoundTrack(const SoundTrack&) = delete;
