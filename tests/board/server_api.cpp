@@ -80,7 +80,7 @@ private:
     {
         if (url != nullptr)
             std::system(
-                ("psql -q '" + std::string(url) + "' -c 'DROP TABLE IF EXISTS gifs, entries, board_schema' 2>/dev/null")
+                ("psql -q '" + std::string(url) + "' -c 'DROP TABLE IF EXISTS media, gifs, entries, board_schema' 2>/dev/null")
                     .c_str());
     }
     void start(const std::vector<std::string>& args)
