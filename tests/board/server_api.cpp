@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "board/board_fixture.h"
+#include "board/site.h"
 
 extern char** environ;
 
@@ -367,9 +369,150 @@ TEST(BoardApi, WithoutTheReplayToolGamesAreStillAcceptedAndTheGifFailsWithItsRea
     const auto gif = c.Get("/api/replays/1.gif");
     ASSERT_TRUE(gif);
     EXPECT_EQ(gif->status, 500);
-    EXPECT_TRUE(
-        board.log_has("GIF render failed: the replay tool " + tool + " cannot be started: No such file or directory"));
+    EXPECT_TRUE(board.log_has("GIF render failed after"));
+    EXPECT_TRUE(board.log_has("the replay tool " + tool + " cannot be started: No such file or directory"));
     EXPECT_EQ(c.Get("/api/replays/1.krp")->status, 200);
+}
+
+// A stand-in for the replay tool: a small real video and poster made once by ffmpeg, copied to the
+// file the board names, each render counted as a line in renders.txt.
+class MediaStandIn {
+public:
+    MediaStandIn()
+    {
+        const std::string d = folder_.path();
+        const std::string make =
+            "cd '" + d + "' && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48:rate=50 -f lavfi"
+            " -i sine=frequency=440 -t 1 -c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart small.mp4"
+            " && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48 -frames:v 1 small.png";
+        EXPECT_EQ(std::system(make.c_str()), 0);
+        std::ofstream(d + "/tool") << "#!/bin/sh\ncd '" << d << "'\ncat > /dev/null\necho \"$4\" >> renders.txt\n"
+                                   << "case \"$4\" in\n*.mp4) cp small.mp4 \"$4\";;\n*.png) cp small.png \"$4\";;\n"
+                                   << "*) printf 'GIF89a;';;\nesac\n";
+        EXPECT_EQ(chmod(tool().c_str(), 0755), 0);
+    }
+    std::string tool() const { return folder_.path() + "/tool"; }
+    std::string file(const std::string& name) const { return TempFolderTest::read_text(folder_.path() + "/" + name); }
+
+private:
+    TempDir folder_;
+};
+
+// Videos and posters are drawn once and kept; their answers are cached for long, tagged, answered 304
+// when the client holds them, and cut to one byte range when asked (206, or 416 past the end).
+TEST(BoardApi, VideosAndPostersAreServedOnceWithTagsAndRanges)
+{
+    const MediaStandIn stand_in;
+    BoardProcess board({"--replay-tool", stand_in.tool()});
+    httplib::Client c = board.client();
+    ASSERT_EQ(post(c, board_golden("golden_game.krp"))->status, 201);
+    const std::string video = stand_in.file("small.mp4");
+    const std::string poster = stand_in.file("small.png");
+    const std::size_t n = video.size();
+    ASSERT_GT(n, 100u);
+    const auto whole = c.Get("/api/replays/1.mp4");
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->status, 200) << whole->body << board.log();
+    const std::string tag = whole->get_header_value("ETag");
+    EXPECT_FALSE(tag.empty());
+    struct Case {
+        const char* path;
+        httplib::Headers headers;
+        int status;
+        const char* type;
+        std::string content_range;
+        std::string body;
+    };
+    const std::string end = std::to_string(n - 1) + "/" + std::to_string(n);
+    const Case cases[] = {
+        {"/api/replays/1.mp4", {}, 200, "video/mp4", "", video},
+        {"/api/replays/1.png", {}, 200, "image/png", "", poster},
+        {"/api/replays/1.mp4", {{"Range", "bytes=0-9"}}, 206, "video/mp4", "bytes 0-9/" + std::to_string(n),
+         video.substr(0, 10)},
+        {"/api/replays/1.mp4", {{"Range", "bytes=-5"}}, 206, "video/mp4",
+         "bytes " + std::to_string(n - 5) + "-" + end, video.substr(n - 5)},
+        {"/api/replays/1.mp4", {{"Range", "bytes=" + std::to_string(n - 2) + "-" + std::to_string(n + 50)}}, 206,
+         "video/mp4", "bytes " + std::to_string(n - 2) + "-" + end, video.substr(n - 2)},
+        {"/api/replays/1.mp4", {{"Range", "bytes=0-1,4-5"}}, 200, "video/mp4", "", video},
+        {"/api/replays/1.mp4", {{"Range", "bytes=" + std::to_string(n) + "-"}}, 416, "application/json",
+         "bytes */" + std::to_string(n), ""},
+        {"/api/replays/1.mp4", {{"If-None-Match", tag}}, 304, "", "", ""},
+        {"/api/replays/1.mp4", {{"If-None-Match", "\"other\""}}, 200, "video/mp4", "", video},
+        {"/api/replays/2.mp4", {}, 404, "application/json", "", ""},
+        {"/api/replays/1.webm", {}, 404, "application/json", "", ""},
+    };
+    for (const Case& k : cases) {
+        const std::string what = std::string(k.path) + " " + (k.headers.empty() ? "" : k.headers.begin()->second);
+        const auto r = c.Get(k.path, k.headers);
+        ASSERT_TRUE(r) << what;
+        EXPECT_EQ(r->status, k.status) << what;
+        EXPECT_EQ(r->get_header_value("Content-Type"), k.type) << what;
+        EXPECT_EQ(r->get_header_value("Content-Range"), k.content_range) << what;
+        if (k.status != 404 && k.status != 416) {
+            EXPECT_EQ(r->body, k.body) << what;
+            EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=31536000, immutable") << what;
+            EXPECT_EQ(r->get_header_value("Accept-Ranges"), "bytes") << what;
+        }
+    }
+    const std::string renders = stand_in.file("renders.txt");
+    EXPECT_EQ(std::count(renders.begin(), renders.end(), '\n'), 2) << "one video and one poster:\n" << renders;
+}
+
+// Every page of the site over HTTP: its status, its type, its policy, valid HTML to tidy; the feed is
+// XML; names from replays are looked up exactly as stored.
+TEST(BoardApi, TheSitesPagesAnswerAsTheyShould)
+{
+    const MediaStandIn stand_in;
+    BoardProcess board({"--replay-tool", stand_in.tool(), "--public-url", "https://board.example/"});
+    httplib::Client c = board.client();
+    for (const char* golden : {"bot_climb_100.krp", "script_name.krp", "bot_rejump.krp"})
+        ASSERT_EQ(post(c, board_golden(golden))->status, 201) << golden;
+    struct Case {
+        const char* path;
+        int status;
+        const char* type;
+        const char* holds; // in the body
+    };
+    const Case cases[] = {
+        {"/", 200, "text/html; charset=utf-8", "<img class=\"poster\" src=\"/api/replays/1.png\""},
+        {"/games/1", 200, "text/html; charset=utf-8", "content=\"https://board.example/api/replays/1.mp4\""},
+        {"/games/3", 200, "text/html; charset=utf-8", "<dt>ReJump</dt><dd>on</dd>"},
+        {"/games/2?x=1", 200, "text/html; charset=utf-8", "&lt;script&gt;alert(1)&lt;/script&gt;</a>"},
+        {"/games/4", 404, "text/html; charset=utf-8", "There is no game 4 on the board."},
+        {"/players/Gorvin", 200, "text/html; charset=utf-8", "<a href=\"/games/1\">"},
+        {"/players/%3Cscript%3Ealert(1)%3C%2Fscript%3E", 200, "text/html; charset=utf-8", "<a href=\"/games/2\">"},
+        {"/players/gorvin", 404, "text/html; charset=utf-8", "No games of this player"},
+        {"/players/Gorvin%ff", 404, "text/html; charset=utf-8", "No games of this player"},
+        {"/players/%00", 404, "text/html; charset=utf-8", "No games of this player"},
+        {"/tables/score", 200, "text/html; charset=utf-8", "<tr id=\"g3\"><td class=\"num\">2</td>"},
+        {"/tables/combo?page=1", 200, "text/html; charset=utf-8", "Best combos"},
+        {"/tables/floor?page=2", 404, "text/html; charset=utf-8", "This list ends at page 1."},
+        {"/tables/floor?page=0", 400, "text/html; charset=utf-8", "A page is a number from 1."},
+        {"/tables/floor?page=1x", 400, "text/html; charset=utf-8", "A page is a number from 1."},
+        {"/tables/names", 404, "text/html; charset=utf-8", "The tables are score, floor and combo."},
+        {"/feed.atom", 200, "application/atom+xml", "<link rel=\"alternate\" type=\"text/html\" "
+                                                    "href=\"https://board.example/games/1\"/>"},
+        {"/site.css", 200, "text/css", "background"},
+    };
+    TempDir folder;
+    for (const Case& k : cases) {
+        const auto r = c.Get(k.path);
+        ASSERT_TRUE(r) << k.path;
+        EXPECT_EQ(r->status, k.status) << k.path;
+        EXPECT_EQ(r->get_header_value("Content-Type"), k.type) << k.path;
+        EXPECT_NE(r->body.find(k.holds), std::string::npos) << k.path << "\n" << r->body;
+        EXPECT_EQ(r->body.find("<script"), std::string::npos) << k.path;
+        if (std::string(k.type).rfind("text/html", 0) != 0)
+            continue;
+        EXPECT_EQ(r->get_header_value("Content-Security-Policy"), SITE_CSP) << k.path;
+        std::ofstream(folder.path() + "/page.html") << r->body;
+        EXPECT_EQ(std::system(("tidy -q -e " + folder.path() + "/page.html").c_str()), 0) << k.path;
+    }
+    std::ofstream(folder.path() + "/feed.atom") << c.Get("/feed.atom")->body;
+    const std::string parse = "python3 -c 'import sys, xml.etree.ElementTree as T; r = T.parse(sys.argv[1]).getroot();"
+                              " sys.exit(len(r.findall(\"{http://www.w3.org/2005/Atom}entry\")) != 1)' " +
+                              folder.path() + "/feed.atom";
+    EXPECT_EQ(std::system(parse.c_str()), 0) << "one first place: the first game took all three";
 }
 
 TEST(BoardApi, AnAddressOverItsRateIsToldToWait)
