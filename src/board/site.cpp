@@ -24,6 +24,7 @@ th, td { padding: 0.25em 0.4em; text-align: left; }
 th { color: #b9b0d0; font-weight: normal; border-bottom: 1px solid #4a3f70; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
 td.name { max-width: 14em; overflow-wrap: anywhere; }
+td.links { white-space: nowrap; }
 tr:nth-child(even) td { background: #312757; }
 tr:target td { background: #5a3f10; }
 a { color: #ffd45e; }
@@ -82,7 +83,9 @@ std::string home_section(const BoardTableInfo& info, const std::vector<BoardEntr
     html += "<table>\n<tr><th>#</th><th>Player</th><th>" + capital(info.name) + "</th><th></th></tr>\n";
     for (const BoardEntry& e : rows)
         html += "<tr>" + cell(e.ranks[info.table]) + "<td class=\"name\">" + player_link(e.player_name) + "</td>" +
-                cell(entry_value(e, info.table)) + "<td><a href=\"" + game_path(e.id) + "\">game</a></td></tr>\n";
+                cell(entry_value(e, info.table)) + "<td class=\"links\"><a href=\"" + game_path(e.id) +
+                "\">game</a> <a href=\"" + media_path(e.id, "krp") + "\">replay</a> <a href=\"" +
+                media_path(e.id, "gif") + "\">GIF</a></td></tr>\n";
     return html + "</table>\n<p><a href=\"/tables/" + info.name + "\">The whole table</a></p>\n</section>\n";
 }
 
