@@ -20,6 +20,7 @@ section { flex: 1 1 18em; background: #2a2148; border-radius: 8px; padding: 0.8e
 img.poster { display: block; width: 100%; max-width: 320px; height: auto; margin: 0 auto 0.6em;
   border-radius: 6px; border: 2px solid #4a3f70; background: #120e22; }
 table { width: 100%; border-collapse: collapse; }
+main > table { max-width: 60em; }
 th, td { padding: 0.25em 0.4em; text-align: left; }
 th { color: #b9b0d0; font-weight: normal; border-bottom: 1px solid #4a3f70; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
