@@ -243,14 +243,20 @@ bool site_rejump(const Bytes& replay_file)
     return on;
 }
 
-// Names are stored as entry_text makes them: at most two UTF-8 bytes for each of the 31 the game keeps.
+// Names are stored as entry_text makes them: at most two UTF-8 bytes for each of the 31 the game keeps,
+// no control character.
 bool site_name_possible(const std::string& name)
 {
     if (name.empty() || name.size() > 2 * sizeof(Replay::player_name))
         return false;
     for (std::size_t i = 0; i < name.size(); i++) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        const std::size_t more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        const std::size_t more = c < 0x20 || c == 0x7f ? 9
+                                 : c < 0x80            ? 0
+                                 : (c >> 5) == 6       ? 1
+                                 : (c >> 4) == 14      ? 2
+                                 : (c >> 3) == 30      ? 3
+                                                       : 9;
         if (more == 9 || (more > 0 && i + more >= name.size()))
             return false;
         for (std::size_t k = 1; k <= more; k++)

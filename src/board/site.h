@@ -39,7 +39,7 @@ std::string site_player(const std::string& name, const std::vector<BoardEntry>& 
 std::string site_message(int status, const std::string& text);
 // True when the replay file was played with ReJump on.
 bool site_rejump(const Bytes& replay_file);
-// False for a name no entry can have: not UTF-8, or longer than any stored name.
+// False for a name no entry can have: not UTF-8, holding a control character, or longer than any stored name.
 bool site_name_possible(const std::string& name);
 // The path of a player's page.
 std::string site_player_path(const std::string& name);

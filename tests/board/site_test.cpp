@@ -199,6 +199,9 @@ TEST(Site, OnlyNamesAnEntryCanHaveAreLookedUp)
         {"a\xc3", false},          // cut short
         {"\xc3\xa9\x80", false},   // a stray continuation byte
         {"\xf8\x88\x80\x80", false},
+        {std::string("a\0b", 3), false},
+        {"a\nb", false},
+        {"a\x7f", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(site_name_possible(c.name), c.possible) << c.name;
