@@ -515,6 +515,21 @@ TEST(BoardApi, TheSitesPagesAnswerAsTheyShould)
     EXPECT_EQ(std::system(parse.c_str()), 0) << "one first place: the first game took all three";
 }
 
+// Link previews take the public address as given: one that is not a plain http(s) origin, or that
+// would need escaping in a page, is refused at the start.
+TEST(BoardApi, APublicAddressMustBeAPlainWebOrigin)
+{
+    TempDir folder;
+    const char* refused[] = {"ftp://board.example", "https://board.example/krestal", "https://board example",
+                             "https://board.example\"><b>", "board.example", ""};
+    for (const char* url : refused) {
+        const std::string command = std::string("timeout 10 ") + KRESTAL_BOARD + " --port 0 --database " +
+                                    folder.path() + "/board.db --public-url '" + url + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << url;
+    }
+}
+
 TEST(BoardApi, AnAddressOverItsRateIsToldToWait)
 {
     BoardProcess board({"--rate", "1", "--burst", "2"});
