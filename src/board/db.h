@@ -16,7 +16,9 @@ using Bytes = std::vector<unsigned char>;
 class BoardDb {
 public:
     virtual ~BoardDb() = default;
-    // Stores a new entry with its replay file; its id, or 0 when the game key is stored already.
+    // Stores a new entry with its replay file; its id, or 0 when the game key is stored already. Its
+    // firsts are worked out from the entries stored before it (on PostgreSQL two servers storing games
+    // at the same moment do not see each other's, and both games may be marked).
     virtual int64_t insert(const BoardEntry& e, const std::string& game_key, const Bytes& file) = 0;
     // True when a game with this key is stored.
     virtual bool has_game(const std::string& game_key) = 0;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <regex>
 #include <set>
+#include <string_view>
 #include <strings.h>
 #include <thread>
 
@@ -326,15 +327,16 @@ private:
         Bytes bytes;
         if (!db_.media(id, kind.name, bytes) && !render_once(req, res, id, kind, bytes))
             return;
-        send_unchanging(req, res, std::string(bytes.begin(), bytes.end()), kind.content_type);
+        send_unchanging(req, res, bytes, kind.content_type);
     }
 
     // A file that never changes once drawn: cached for long, tagged by its content, answered 304 when
     // the client holds it already, and one byte range of it 206 (a video is sought with them).
-    static void send_unchanging(const Request& req, Response& res, std::string bytes, const char* type)
+    static void send_unchanging(const Request& req, Response& res, const Bytes& bytes, const char* type)
     {
+        const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         char tag[40];
-        std::snprintf(tag, sizeof tag, "\"%zx-%zx\"", bytes.size(), std::hash<std::string>()(bytes));
+        std::snprintf(tag, sizeof tag, "\"%zx-%zx\"", bytes.size(), std::hash<std::string_view>()(whole));
         res.set_header("Cache-Control", MEDIA_CACHE);
         res.set_header("ETag", tag);
         res.set_header("Accept-Ranges", "bytes");
@@ -353,9 +355,8 @@ private:
         if (r.answer == BYTE_RANGE_NONE)
             return refuse(res, 416, "the range lies past the end of the file");
         res.status = r.answer == BYTE_RANGE_PART ? 206 : 200;
-        if (r.answer == BYTE_RANGE_PART)
-            bytes = bytes.substr(r.first, r.last - r.first + 1);
-        res.set_content(std::move(bytes), type);
+        const std::string_view sent = r.answer == BYTE_RANGE_PART ? whole.substr(r.first, r.last - r.first + 1) : whole;
+        res.set_content(sent.data(), sent.size(), type);
     }
 
     // Renders entry `id`'s file of `kind` and keeps it, unless another request is rendering it already
