@@ -56,8 +56,8 @@ public:
     {
         Lease c(*this);
         pqxx::work w(*c);
-        const pqxx::result r = w.exec_params(
-            db_insert_query() + " RETURNING id", key, e.player_name, e.date, e.score, e.floor, e.combo, e.ticks, e.submitted, binary(file));
+        const pqxx::result r = w.exec_params(db_insert_query() + " RETURNING id", key, e.player_name, e.date, e.score,
+                                             e.floor, e.combo, e.ticks, e.submitted, binary(file));
         w.commit();
         return r.empty() ? 0 : r[0][0].as<int64_t>();
     }

@@ -28,9 +28,10 @@ std::string feed_entry(const BoardEntry& e, const std::string& base)
     const std::string summary = "Score " + std::to_string(e.score) + ", floor " + std::to_string(e.floor) +
                                 ", best combo " + std::to_string(e.combo) + ", in " + page_length(e.ticks) + ".";
     return "<entry>\n<title>" + page_escape(title) + "</title>\n<link rel=\"alternate\" type=\"text/html\" href=\"" +
-           page_escape(link) + "\"/>\n<id>" + page_escape(base.empty() ? "urn:krestal-board:game:" + std::to_string(e.id) : link) +
-           "</id>\n<updated>" + page_time(e.submitted, true) + "</updated>\n<author><name>" +
-           page_escape(e.player_name) + "</name></author>\n<summary>" + page_escape(summary) + "</summary>\n</entry>\n";
+           page_escape(link) + "\"/>\n<id>" +
+           page_escape(base.empty() ? "urn:krestal-board:game:" + std::to_string(e.id) : link) + "</id>\n<updated>" +
+           page_time(e.submitted, true) + "</updated>\n<author><name>" + page_escape(e.player_name) +
+           "</name></author>\n<summary>" + page_escape(summary) + "</summary>\n</entry>\n";
 }
 
 } // namespace

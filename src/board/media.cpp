@@ -130,7 +130,7 @@ bool pump(Child& c, const Bytes& file, std::size_t& written, Bytes* out, int wai
 // Bytes the render has made so far: on standard output, or in its file.
 std::size_t produced(const Job& job, const Bytes& out)
 {
-    struct stat st{};
+    struct stat st {};
     if (job.folder.empty())
         return out.size();
     return lstat(job.file.c_str(), &st) == 0 ? std::size_t(st.st_size) : 0;
@@ -140,7 +140,7 @@ std::size_t produced(const Job& job, const Bytes& out)
 bool take_file(const Job& job, Bytes& out, std::string& problem)
 {
     const int fd = open(job.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     const bool fits = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
                       std::size_t(st.st_size) <= job.info.max_bytes;
     if (fits) {

@@ -21,7 +21,8 @@ constexpr char FRAME_TOP[] = R"(<!DOCTYPE html>
 <link rel="alternate" type="application/atom+xml" title="New first places" href="/feed.atom">
 )";
 
-constexpr char FRAME_NAV[] = R"(<nav><a href="/">Leaderboard</a> <a href="/tables/score">Scores</a> <a href="/tables/floor">Floors</a> <a href="/tables/combo">Combos</a> <a href="/feed.atom">Feed</a></nav>
+constexpr char FRAME_NAV[] =
+    R"(<nav><a href="/">Leaderboard</a> <a href="/tables/score">Scores</a> <a href="/tables/floor">Floors</a> <a href="/tables/combo">Combos</a> <a href="/feed.atom">Feed</a></nav>
 )";
 
 } // namespace
@@ -49,8 +50,8 @@ std::string page_url_segment(const std::string& text)
     std::string out;
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                           u == '-' || u == '.' || u == '_' || u == '~';
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+                           u == '.' || u == '_' || u == '~';
         if (plain)
             out += c;
         else

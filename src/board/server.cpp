@@ -20,8 +20,8 @@
 #include "board/board_log.h"
 #include "board/byte_range.h"
 #include "board/feed.h"
-#include "board/site.h"
 #include "board/rate_limit.h"
+#include "board/site.h"
 #include "board/submission.h"
 #include "board/work_pool.h"
 
@@ -396,8 +396,9 @@ private:
             return false;
         }
         if (!media_maker_ || !media_maker_(kind.kind, file, out, problem)) {
-            refuse(res, 500, std::string("the ") + kind.what + " could not be rendered: " +
-                                 (media_maker_ ? problem : "no renderer"));
+            refuse(res, 500,
+                   std::string("the ") + kind.what +
+                       " could not be rendered: " + (media_maker_ ? problem : "no renderer"));
             return false;
         }
         db_.store_media(id, kind.name, out);
@@ -551,8 +552,8 @@ private:
     RateLimit read_limit_;
     std::mutex media_mutex_;
     std::condition_variable media_done_;
-    std::set<std::pair<int64_t, int>> rendering_;  // (entry, kind) of the renders under way
-    std::size_t renders_[MEDIA_KIND_COUNT] = {};    // renders under way of each kind
+    std::set<std::pair<int64_t, int>> rendering_; // (entry, kind) of the renders under way
+    std::size_t renders_[MEDIA_KIND_COUNT] = {};  // renders under way of each kind
 };
 
 // The library listens with a backlog of 5: a burst of clients connecting at once would see their

@@ -7,7 +7,8 @@
 #include "board/page.h"
 #include "core/replay_codec.h"
 
-const char SITE_STYLE[] = R"(body { margin: 0; background: #1b1530; color: #f4eede; font-family: sans-serif; line-height: 1.4; }
+const char SITE_STYLE[] =
+    R"(body { margin: 0; background: #1b1530; color: #f4eede; font-family: sans-serif; line-height: 1.4; }
 nav { display: flex; flex-wrap: wrap; gap: 1.2em; padding: 0.7em 1.5em; background: #120e22; border-bottom: 3px solid #ffd45e; }
 nav a { color: #8fe0ff; text-decoration: none; font-weight: bold; }
 nav a:first-child { color: #ffd45e; letter-spacing: 0.05em; }
@@ -47,10 +48,7 @@ constexpr char NUMBER[] = "<td class=\"num\">";
 std::string number(long long v) { return std::to_string(v); }
 std::string cell(long long v) { return NUMBER + number(v) + "</td>"; }
 
-std::string media_path(int64_t id, const char* extension)
-{
-    return "/api/replays/" + number(id) + "." + extension;
-}
+std::string media_path(int64_t id, const char* extension) { return "/api/replays/" + number(id) + "." + extension; }
 
 std::string game_path(int64_t id) { return "/games/" + number(id); }
 
@@ -175,17 +173,14 @@ std::string game_facts(const BoardEntry& e, bool rejump)
            (rejump ? "on" : "off") + "</dd>\n" + ranks + "</dl>\n";
 }
 
-const char* status_title(int status)
-{
-    return status == 404 ? "Not found" : status == 400 ? "Bad request" : "Refused";
-}
+const char* status_title(int status) { return status == 404 ? "Not found" : status == 400 ? "Bad request" : "Refused"; }
 
 bool continuation(unsigned char c) { return (c & 0xc0) == 0x80; }
 
 } // namespace
 
-std::string site_home(const std::vector<BoardEntry> (&tables)[BOARD_TABLE_COUNT],
-                      const std::vector<BoardEntry>& latest, long long total)
+std::string site_home(const std::vector<BoardEntry> (&tables)[BOARD_TABLE_COUNT], const std::vector<BoardEntry>& latest,
+                      long long total)
 {
     std::string body = "<p class=\"note\">" + number(total) + (total == 1 ? " game" : " games") +
                        " on the board, each one played again by the server before it counted.</p>\n"
@@ -218,8 +213,8 @@ std::string site_table(const BoardTableInfo& table, const std::vector<BoardEntry
     for (const BoardEntry& e : rows)
         body += "<tr id=\"g" + number(e.id) + "\">" + cell(e.ranks[table.table]) + "<td class=\"name\">" +
                 player_link(e.player_name) + "</td>" + cell(entry_value(e, table.table)) + NUMBER +
-                page_length(e.ticks) + "</td><td>" + page_time(e.submitted) + "</td><td><a href=\"" +
-                game_path(e.id) + "\">game</a></td></tr>\n";
+                page_length(e.ticks) + "</td><td>" + page_time(e.submitted) + "</td><td><a href=\"" + game_path(e.id) +
+                "\">game</a></td></tr>\n";
     return page_frame(std::string(table.caption) + (pager.page > 1 ? ", page " + number(pager.page) : ""), "",
                       body + (rows.empty() ? "" : "</table>\n") + pager_html(pager));
 }

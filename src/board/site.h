@@ -25,8 +25,8 @@ struct SitePager {
 
 // The front page: tables[t] the best of table t with their ranks, each table with the poster of its
 // top game; `latest` the newest games; `total` the entries on the board.
-std::string site_home(const std::vector<BoardEntry> (&tables)[BOARD_TABLE_COUNT],
-                      const std::vector<BoardEntry>& latest, long long total);
+std::string site_home(const std::vector<BoardEntry> (&tables)[BOARD_TABLE_COUNT], const std::vector<BoardEntry>& latest,
+                      long long total);
 // A game's page: its video with its poster, its numbers, its ranks (set in `e`) linked to the pages of
 // the tables holding them, its files, and the tags link previews read. `public_url` ("https://host",
 // no '/' at the end) makes their links absolute; empty, they stay relative.

@@ -133,8 +133,8 @@ MediaTool settle_media_tool(MediaTool tool)
                   "--replay-tool names another",
                   tool.path.c_str(), std::strerror(errno));
     else
-        board_log("GIFs, videos and posters are drawn by %s%s%s", tool.path.c_str(), tool.game_dir.empty() ? "" : " with the game folder ",
-                  tool.game_dir.c_str());
+        board_log("GIFs, videos and posters are drawn by %s%s%s", tool.path.c_str(),
+                  tool.game_dir.empty() ? "" : " with the game folder ", tool.game_dir.c_str());
     return tool;
 }
 

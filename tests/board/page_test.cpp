@@ -19,12 +19,8 @@ TEST(Page, NamesBecomeOnePathSegment)
         const char* segment;
     };
     const Case cases[] = {
-        {"Gorvin", "Gorvin"},
-        {"a b/c?d#e", "a%20b%2Fc%3Fd%23e"},
-        {"<b>\"x'&</b>", "%3Cb%3E%22x%27%26%3C%2Fb%3E"},
-        {"..", ".."},
-        {"Jos\xc3\xa9%", "Jos%C3%A9%25"},
-        {"-._~+", "-._~%2B"},
+        {"Gorvin", "Gorvin"}, {"a b/c?d#e", "a%20b%2Fc%3Fd%23e"}, {"<b>\"x'&</b>", "%3Cb%3E%22x%27%26%3C%2Fb%3E"},
+        {"..", ".."},         {"Jos\xc3\xa9%", "Jos%C3%A9%25"},   {"-._~+", "-._~%2B"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(page_url_segment(c.name), c.segment) << c.name;

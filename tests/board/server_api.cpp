@@ -81,9 +81,9 @@ private:
     static void wipe_postgres(const char* url)
     {
         if (url != nullptr)
-            std::system(
-                ("psql -q '" + std::string(url) + "' -c 'DROP TABLE IF EXISTS media, gifs, entries, board_schema' 2>/dev/null")
-                    .c_str());
+            std::system(("psql -q '" + std::string(url) +
+                         "' -c 'DROP TABLE IF EXISTS media, gifs, entries, board_schema' 2>/dev/null")
+                            .c_str());
     }
     void start(const std::vector<std::string>& args)
     {
@@ -382,7 +382,8 @@ public:
     {
         const std::string d = folder_.path();
         const std::string make =
-            "cd '" + d + "' && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48:rate=50 -f lavfi"
+            "cd '" + d +
+            "' && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48:rate=50 -f lavfi"
             " -i sine=frequency=440 -t 1 -c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart small.mp4"
             " && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48 -frames:v 1 small.png";
         EXPECT_EQ(std::system(make.c_str()), 0);
@@ -427,15 +428,31 @@ TEST(BoardApi, VideosAndPostersAreServedOnceWithTagsAndRanges)
     const Case cases[] = {
         {"/api/replays/1.mp4", {}, 200, "video/mp4", "", video},
         {"/api/replays/1.png", {}, 200, "image/png", "", poster},
-        {"/api/replays/1.mp4", {{"Range", "bytes=0-9"}}, 206, "video/mp4", "bytes 0-9/" + std::to_string(n),
+        {"/api/replays/1.mp4",
+         {{"Range", "bytes=0-9"}},
+         206,
+         "video/mp4",
+         "bytes 0-9/" + std::to_string(n),
          video.substr(0, 10)},
-        {"/api/replays/1.mp4", {{"Range", "bytes=-5"}}, 206, "video/mp4",
-         "bytes " + std::to_string(n - 5) + "-" + end, video.substr(n - 5)},
-        {"/api/replays/1.mp4", {{"Range", "bytes=" + std::to_string(n - 2) + "-" + std::to_string(n + 50)}}, 206,
-         "video/mp4", "bytes " + std::to_string(n - 2) + "-" + end, video.substr(n - 2)},
+        {"/api/replays/1.mp4",
+         {{"Range", "bytes=-5"}},
+         206,
+         "video/mp4",
+         "bytes " + std::to_string(n - 5) + "-" + end,
+         video.substr(n - 5)},
+        {"/api/replays/1.mp4",
+         {{"Range", "bytes=" + std::to_string(n - 2) + "-" + std::to_string(n + 50)}},
+         206,
+         "video/mp4",
+         "bytes " + std::to_string(n - 2) + "-" + end,
+         video.substr(n - 2)},
         {"/api/replays/1.mp4", {{"Range", "bytes=0-1,4-5"}}, 200, "video/mp4", "", video},
-        {"/api/replays/1.mp4", {{"Range", "bytes=" + std::to_string(n) + "-"}}, 416, "application/json",
-         "bytes */" + std::to_string(n), ""},
+        {"/api/replays/1.mp4",
+         {{"Range", "bytes=" + std::to_string(n) + "-"}},
+         416,
+         "application/json",
+         "bytes */" + std::to_string(n),
+         ""},
         {"/api/replays/1.mp4", {{"If-None-Match", tag}}, 304, "", "", ""},
         {"/api/replays/1.mp4", {{"If-None-Match", "\"other\""}}, 200, "video/mp4", "", video},
         {"/api/replays/2.mp4", {}, 404, "application/json", "", ""},
@@ -490,8 +507,9 @@ TEST(BoardApi, TheSitesPagesAnswerAsTheyShould)
         {"/tables/floor?page=0", 400, "text/html; charset=utf-8", "A page is a number from 1."},
         {"/tables/floor?page=1x", 400, "text/html; charset=utf-8", "A page is a number from 1."},
         {"/tables/names", 404, "text/html; charset=utf-8", "The tables are score, floor and combo."},
-        {"/feed.atom", 200, "application/atom+xml", "<link rel=\"alternate\" type=\"text/html\" "
-                                                    "href=\"https://board.example/games/1\"/>"},
+        {"/feed.atom", 200, "application/atom+xml",
+         "<link rel=\"alternate\" type=\"text/html\" "
+         "href=\"https://board.example/games/1\"/>"},
         {"/site.css", 200, "text/css", "background"},
     };
     TempDir folder;
@@ -520,8 +538,9 @@ TEST(BoardApi, TheSitesPagesAnswerAsTheyShould)
 TEST(BoardApi, APublicAddressMustBeAPlainWebOrigin)
 {
     TempDir folder;
-    const char* refused[] = {"ftp://board.example", "https://board.example/krestal", "https://board example",
-                             "https://board.example\"><b>", "board.example", ""};
+    const char* refused[] = {"ftp://board.example",   "https://board.example/krestal",
+                             "https://board example", "https://board.example\"><b>",
+                             "board.example",         ""};
     for (const char* url : refused) {
         const std::string command = std::string("timeout 10 ") + KRESTAL_BOARD + " --port 0 --database " +
                                     folder.path() + "/board.db --public-url '" + url + "' >/dev/null 2>&1";

@@ -195,9 +195,9 @@ TEST(Site, OnlyNamesAnEntryCanHaveAreLookedUp)
         {std::string(62, 'a'), true},
         {"", false},
         {std::string(65, 'a'), false},
-        {"Jos\xe9", false},        // Latin-1, not UTF-8
-        {"a\xc3", false},          // cut short
-        {"\xc3\xa9\x80", false},   // a stray continuation byte
+        {"Jos\xe9", false},      // Latin-1, not UTF-8
+        {"a\xc3", false},        // cut short
+        {"\xc3\xa9\x80", false}, // a stray continuation byte
         {"\xf8\x88\x80\x80", false},
         {std::string("a\0b", 3), false},
         {"a\nb", false},
