@@ -9,9 +9,9 @@
 #include <condition_variable>
 #include <future>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <regex>
-#include <set>
 #include <string_view>
 #include <strings.h>
 #include <thread>
@@ -35,6 +35,9 @@ constexpr int BUSY_RETRY_SECONDS = 1;
 // A check of a few minutes' game takes about a millisecond: a full queue is well under a second of work.
 constexpr std::size_t QUEUE_PER_WORKER = 64;
 constexpr int MEDIA_BUSY_RETRY_SECONDS = 10;
+// Requests that wait for a file another request is rendering; each holds a connection's thread, so
+// more are told to come back rather than let one client tie up every thread with the same file.
+constexpr std::size_t MEDIA_WAITERS = 8;
 constexpr int64_t TABLE_MAX_OFFSET = int64_t(1) << 31;
 constexpr char HTML_TYPE[] = "text/html; charset=utf-8";
 // A file drawn once never changes: a client may keep it for a year without asking again.
@@ -365,18 +368,20 @@ private:
     {
         const std::pair<int64_t, int> job(id, kind.kind);
         std::unique_lock<std::mutex> lock(media_mutex_);
-        if (rendering_.count(job)) {
+        const auto under_way = rendering_.find(job);
+        if (under_way != rendering_.end() && under_way->second < MEDIA_WAITERS) {
+            under_way->second++; // the entry goes when the render ends: nobody counts down
             media_done_.wait(lock, [&] { return rendering_.count(job) == 0; });
             lock.unlock();
             return db_.media(id, kind.name, out) ||
                    (refuse(res, 500, std::string("the ") + kind.what + " could not be rendered"), false);
         }
-        if (renders_[kind.kind] >= kind.at_once) {
+        if (under_way != rendering_.end() || renders_[kind.kind] >= kind.at_once) {
             refuse_later(res, 503, std::string(kind.what) + "s are being rendered; try again shortly",
                          MEDIA_BUSY_RETRY_SECONDS);
             return false;
         }
-        rendering_.insert(job);
+        rendering_[job] = 0;
         renders_[kind.kind]++;
         lock.unlock();
         const bool made = render(req, res, id, kind, out);
@@ -552,8 +557,8 @@ private:
     RateLimit read_limit_;
     std::mutex media_mutex_;
     std::condition_variable media_done_;
-    std::set<std::pair<int64_t, int>> rendering_; // (entry, kind) of the renders under way
-    std::size_t renders_[MEDIA_KIND_COUNT] = {};  // renders under way of each kind
+    std::map<std::pair<int64_t, int>, std::size_t> rendering_; // (entry, kind) under way: requests waiting
+    std::size_t renders_[MEDIA_KIND_COUNT] = {};               // renders under way of each kind
 };
 
 // The library listens with a backlog of 5: a burst of clients connecting at once would see their

@@ -375,10 +375,10 @@ TEST(BoardApi, WithoutTheReplayToolGamesAreStillAcceptedAndTheGifFailsWithItsRea
 }
 
 // A stand-in for the replay tool: a small real video and poster made once by ffmpeg, copied to the
-// file the board names, each render counted as a line in renders.txt.
+// file the board names after `seconds`, each render counted as a line in renders.txt.
 class MediaStandIn {
 public:
-    MediaStandIn()
+    explicit MediaStandIn(int seconds = 0)
     {
         const std::string d = folder_.path();
         const std::string make =
@@ -387,7 +387,8 @@ public:
             " -i sine=frequency=440 -t 1 -c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart small.mp4"
             " && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48 -frames:v 1 small.png";
         EXPECT_EQ(std::system(make.c_str()), 0);
-        std::ofstream(d + "/tool") << "#!/bin/sh\ncd '" << d << "'\ncat > /dev/null\necho \"$4\" >> renders.txt\n"
+        std::ofstream(d + "/tool") << "#!/bin/sh\ncd '" << d << "'\ncat > /dev/null\nsleep " << seconds
+                                   << "\necho \"$4\" >> renders.txt\n"
                                    << "case \"$4\" in\n*.mp4) cp small.mp4 \"$4\";;\n*.png) cp small.png \"$4\";;\n"
                                    << "*) printf 'GIF89a;';;\nesac\n";
         EXPECT_EQ(chmod(tool().c_str(), 0755), 0);
@@ -473,6 +474,32 @@ TEST(BoardApi, VideosAndPostersAreServedOnceWithTagsAndRanges)
     }
     const std::string renders = stand_in.file("renders.txt");
     EXPECT_EQ(std::count(renders.begin(), renders.end(), '\n'), 2) << "one video and one poster:\n" << renders;
+}
+
+// Requests for a file being rendered wait for it, a few of them: the rest are told to come back, so
+// that one client cannot hold every connection's thread with the same file.
+TEST(BoardApi, AFewRequestsWaitForAFileBeingRenderedAndTheRestComeBack)
+{
+    constexpr int REQUESTS = 14;
+    constexpr int WAITERS = 8;
+    const MediaStandIn stand_in(3);
+    BoardProcess board({"--replay-tool", stand_in.tool()});
+    httplib::Client c = board.client();
+    ASSERT_EQ(post(c, board_golden("golden_game.krp"))->status, 201);
+    std::vector<std::future<int>> answers;
+    for (int i = 0; i < REQUESTS; i++)
+        answers.push_back(std::async(std::launch::async, [&board] {
+            const auto r = board.client().Get("/api/replays/1.png");
+            return r ? (r->status == 503 && r->get_header_value("Retry-After") == "10" ? 503 : r->status) : 0;
+        }));
+    std::vector<int> statuses;
+    for (auto& a : answers)
+        statuses.push_back(a.get());
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 1 + WAITERS);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 503), REQUESTS - 1 - WAITERS);
+    EXPECT_EQ(c.Get("/api/replays/1.png")->status, 200);
+    const std::string renders = stand_in.file("renders.txt");
+    EXPECT_EQ(std::count(renders.begin(), renders.end(), '\n'), 1) << renders;
 }
 
 // Every page of the site over HTTP: its status, its type, its policy, valid HTML to tidy; the feed is
