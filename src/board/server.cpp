@@ -327,24 +327,45 @@ private:
     {
         const int64_t id = id_param(req);
         const MediaKindInfo& kind = *media_kind_named(req.matches[2].str()); // the pattern names only these
-        Bytes bytes;
-        if (!db_.media(id, kind.name, bytes) && !render_once(req, res, id, kind, bytes))
+        auto bytes = std::make_shared<Bytes>();
+        if (!db_.media(id, kind.name, *bytes) && !render_once(req, res, id, kind, *bytes))
             return;
         send_unchanging(req, res, bytes, kind.content_type);
     }
 
+    // A file held by an answer while it is written, counted in media_held_ until the answer is gone.
+    struct Held {
+        Held(std::atomic<std::size_t>& c, std::shared_ptr<const Bytes> b) : count(c), bytes(std::move(b)) {}
+        ~Held() { count -= bytes->size(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        std::atomic<std::size_t>& count;
+        std::shared_ptr<const Bytes> bytes;
+    };
+
+    // The file as held by the answer, or null when the answers being written hold too much already (a
+    // file is always let through alone, however large).
+    std::shared_ptr<Held> hold(const std::shared_ptr<const Bytes>& bytes)
+    {
+        const std::size_t before = media_held_.fetch_add(bytes->size());
+        if (before == 0 || before + bytes->size() <= options_.media_memory)
+            return std::make_shared<Held>(media_held_, bytes);
+        media_held_ -= bytes->size();
+        return nullptr;
+    }
+
     // A file that never changes once drawn: cached for long, tagged by its content, answered 304 when
     // the client holds it already, and one byte range of it 206 (a video is sought with them).
-    static void send_unchanging(const Request& req, Response& res, const Bytes& bytes, const char* type)
+    void send_unchanging(const Request& req, Response& res, const std::shared_ptr<const Bytes>& bytes, const char* type)
     {
-        const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::string_view whole(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         char tag[40];
-        std::snprintf(tag, sizeof tag, "\"%zx-%zx\"", bytes.size(), std::hash<std::string_view>()(whole));
+        std::snprintf(tag, sizeof tag, "\"%zx-%zx\"", whole.size(), std::hash<std::string_view>()(whole));
         res.set_header("Cache-Control", MEDIA_CACHE);
         res.set_header("ETag", tag);
         res.set_header("Accept-Ranges", "bytes");
-        const std::string held = req.get_header_value("If-None-Match");
-        if (held == "*" || held.find(tag) != std::string::npos) {
+        const std::string client_has = req.get_header_value("If-None-Match");
+        if (client_has == "*" || client_has.find(tag) != std::string::npos) {
             res.status = 304;
             return;
         }
@@ -352,14 +373,21 @@ private:
         // when the range does, which a player seeking the video takes at its word: the range is cut here
         // and the library is left none to cut again. The request is ours alone while it is handled.
         const_cast<Request&>(req).ranges.clear();
-        const ByteRange r = byte_range_parse(req.get_header_value("Range"), bytes.size());
+        const ByteRange r = byte_range_parse(req.get_header_value("Range"), whole.size());
         if (r.answer != BYTE_RANGE_WHOLE)
-            res.set_header("Content-Range", byte_range_header(r, bytes.size()));
+            res.set_header("Content-Range", byte_range_header(r, whole.size()));
         if (r.answer == BYTE_RANGE_NONE)
             return refuse(res, 416, "the range lies past the end of the file");
+        const std::shared_ptr<Held> held = hold(bytes);
+        if (!held)
+            return refuse_later(res, 503, "the board is sending many files; try again shortly", BUSY_RETRY_SECONDS);
         res.status = r.answer == BYTE_RANGE_PART ? 206 : 200;
         const std::string_view sent = r.answer == BYTE_RANGE_PART ? whole.substr(r.first, r.last - r.first + 1) : whole;
-        res.set_content(sent.data(), sent.size(), type);
+        // Written from the held file as the client takes it, without a copy of its own.
+        res.set_content_provider(sent.size(), type,
+                                 [held, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(sent.data() + offset, length);
+                                 });
     }
 
     // Renders entry `id`'s file of `kind` and keeps it, unless another request is rendering it already
@@ -555,6 +583,7 @@ private:
     WorkPool pool_;
     RateLimit submit_limit_;
     RateLimit read_limit_;
+    std::atomic<std::size_t> media_held_{0}; // bytes of media files held by answers being written
     std::mutex media_mutex_;
     std::condition_variable media_done_;
     std::map<std::pair<int64_t, int>, std::size_t> rendering_; // (entry, kind) under way: requests waiting

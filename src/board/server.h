@@ -18,7 +18,10 @@ struct BoardOptions {
     double submit_burst = 30;     // submissions an address may send at once
     double read_rate = 20;        // other requests per second and address
     double read_burst = 200;
-    int body_seconds = 10;  // a request body must arrive within this time
+    int body_seconds = 10; // a request body must arrive within this time
+    // Bytes of media files the answers being written may hold at once; over it a request is answered
+    // 503, so that many clients fetching large videos at once cannot exhaust the memory.
+    std::size_t media_memory = std::size_t(512) << 20;
     std::string public_url; // the site's own address ("https://host"), for links that must be absolute;
                             // empty: links are relative (the Host header is the client's to forge)
 };

@@ -21,7 +21,7 @@ namespace {
 constexpr char USAGE[] =
     "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
     "                     [--queue N] [--rate N] [--burst N] [--replay-tool PATH] [--game FOLDER]\n"
-    "                     [--public-url URL]\n"
+    "                     [--public-url URL] [--media-memory MIB]\n"
     "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
     "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
     "                    string (postgresql://user@host/dbname); keep passwords in ~/.pgpass\n"
@@ -38,7 +38,10 @@ constexpr char USAGE[] =
     "  --game FOLDER     the game folder whose data draws them (default: the one the replay\n"
     "                    tool finds, as the game does)\n"
     "  --public-url URL  the site's address as its visitors reach it (https://board.example), for\n"
-    "                    the absolute links of link previews and the feed (default: relative links)\n";
+    "                    the absolute links of link previews and the feed (default: relative links)\n"
+    "  --media-memory MIB\n"
+    "                    MiB of GIFs, videos and posters the answers being sent may hold at once;\n"
+    "                    more requests are answered 503 (default 512)\n";
 
 struct Args {
     BoardOptions options;
@@ -94,6 +97,8 @@ bool parse_option(const char* name, const char* value, Args& a)
         a.options.submit_rate = double(n);
     else if (o == "--burst" && n > 0)
         a.options.submit_burst = double(n);
+    else if (o == "--media-memory")
+        a.options.media_memory = std::size_t(n) << 20;
     else
         return false;
     return true;

@@ -502,6 +502,38 @@ TEST(BoardApi, AFewRequestsWaitForAFileBeingRenderedAndTheRestComeBack)
     EXPECT_EQ(std::count(renders.begin(), renders.end(), '\n'), 1) << renders;
 }
 
+// The files held by answers being written are bounded: while a client that reads nothing holds a
+// large video, another request for it is told to come back, a small poster is still sent, and once
+// that client is gone the video is sent again.
+TEST(BoardApi, AnswersHoldingLargeFilesAreBounded)
+{
+    TempDir folder;
+    const std::string tool = folder.path() + "/tool";
+    std::ofstream(tool) << "#!/bin/sh\ncat > /dev/null\ncase \"$4\" in\n"
+                        << "*.mp4) head -c 25165824 /dev/zero > \"$4\";;\n*) printf png > \"$4\";;\nesac\n";
+    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+    BoardProcess board({"--replay-tool", tool, "--media-memory", "40"});
+    httplib::Client c = board.client();
+    ASSERT_EQ(post(c, board_golden("golden_game.krp"))->status, 201);
+    ASSERT_EQ(c.Get("/api/replays/1.mp4")->body.size(), 25165824u) << board.log();
+    {
+        RawConnection stalled(board.port());
+        ASSERT_TRUE(stalled.send("GET /api/replays/1.mp4 HTTP/1.1\r\nHost: x\r\n\r\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto refused = c.Get("/api/replays/1.mp4");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503);
+        EXPECT_EQ(refused->get_header_value("Retry-After"), "1");
+        EXPECT_EQ(c.Get("/api/replays/1.png")->body, "png");
+    }
+    int status = 0;
+    for (int i = 0; i < 50 && status != 200; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = c.Get("/api/replays/1.mp4")->status;
+    }
+    EXPECT_EQ(status, 200);
+}
+
 // Every page of the site over HTTP: its status, its type, its policy, valid HTML to tidy; the feed is
 // XML; names from replays are looked up exactly as stored.
 TEST(BoardApi, TheSitesPagesAnswerAsTheyShould)
