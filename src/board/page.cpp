@@ -80,6 +80,8 @@ std::string page_time(int64_t unix_time, bool iso)
 
 std::string page_frame(const std::string& title, const std::string& head, const std::string& body)
 {
-    return FRAME_TOP + ("<title>" + title + " · Krestal leaderboard</title>\n") + head + "</head>\n<body>\n" +
-           FRAME_NAV + "<main>\n<h1>" + title + "</h1>\n" + body + "</main>\n</body>\n</html>\n";
+    const std::string site = "Krestal leaderboard";
+    const std::string whole_title = title == site ? site : title + " · " + site;
+    return FRAME_TOP + ("<title>" + whole_title + "</title>\n") + head + "</head>\n<body>\n" + FRAME_NAV +
+           "<main>\n<h1>" + title + "</h1>\n" + body + "</main>\n</body>\n</html>\n";
 }

@@ -149,6 +149,8 @@ std::string preview_tags(const BoardEntry& e, const std::string& base)
         {"og:video:type", "video/mp4"},
         {"og:video:width", size[0]},
         {"og:video:height", size[1]},
+        // A player card would need a page of its own that plays the video inside the other site's
+        // frame; the large picture card shows the poster and links here.
         {"twitter:card", "summary_large_image"},
         {"twitter:title", title},
         {"twitter:description", description},
