@@ -544,7 +544,7 @@ TEST(BoardApi, TheSitesPagesAnswerAsTheyShould)
     for (const char* golden : {"bot_climb_100.krp", "script_name.krp", "bot_rejump.krp"})
         ASSERT_EQ(post(c, board_golden(golden))->status, 201) << golden;
     struct Case {
-        const char* path;
+        std::string path;
         int status;
         const char* type;
         const char* holds; // in the body
@@ -560,6 +560,7 @@ TEST(BoardApi, TheSitesPagesAnswerAsTheyShould)
         {"/players/gorvin", 404, "text/html; charset=utf-8", "No games of this player"},
         {"/players/Gorvin%ff", 404, "text/html; charset=utf-8", "No games of this player"},
         {"/players/%00", 404, "text/html; charset=utf-8", "No games of this player"},
+        {"/players/" + std::string(8000, 'a'), 404, "text/html; charset=utf-8", "No games of this player"},
         {"/tables/score", 200, "text/html; charset=utf-8", "<tr id=\"g3\"><td class=\"num\">2</td>"},
         {"/tables/combo?page=1", 200, "text/html; charset=utf-8", "Best combos"},
         {"/tables/floor?page=2", 404, "text/html; charset=utf-8", "This list ends at page 1."},
