@@ -260,6 +260,19 @@ void replay_check_seeds()
                }));
 }
 
+// A request's text after four bytes of file size (little-endian): ranges a player seeking a video
+// sends, and names as links carry them.
+void board_request_seeds()
+{
+    const std::string size_1000("\xe8\x03\0\0", 4);
+    const char* texts[] = {"bytes=0-", "bytes=0-9", "bytes=-500", "bytes=990-2000", "bytes=0-1,5-6",
+                           "<b>\"x'&</b>", "Jos\xc3\xa9 %41/..", "Jos\xe9\x01"};
+    int n = 0;
+    for (const char* text : texts)
+        write_text_seed("board_request", "text_" + std::to_string(n++), size_1000 + text);
+    write_text_seed("board_request", "empty_file", std::string(4, '\0') + "bytes=-5");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -290,6 +303,7 @@ int main(int argc, char** argv)
     character_seeds();
     replay_load_seeds();
     replay_check_seeds();
+    board_request_seeds();
     run(std::string("rm -rf ") + work);
     return 0;
 }

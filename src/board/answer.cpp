@@ -20,9 +20,17 @@ struct StatusText {
     const char* text;
 };
 constexpr StatusText STATUS_TEXTS[] = {
-    {400, "bad request"},  {404, "not found"}, {405, "method not allowed"},   {408, "request timeout"},
-    {409, "duplicate"},    {413, "too large"}, {422, "replay does not hold"}, {429, "too many requests"},
-    {500, "server error"}, {503, "busy"},
+    {400, "bad request"},
+    {404, "not found"},
+    {405, "method not allowed"},
+    {408, "request timeout"},
+    {409, "duplicate"},
+    {413, "too large"},
+    {416, "range not satisfiable"},
+    {422, "replay does not hold"},
+    {429, "too many requests"},
+    {500, "server error"},
+    {503, "busy"},
 };
 
 } // namespace

@@ -23,6 +23,7 @@ BoardEntry entry_of(const pqxx::row& r)
     e.combo = r[5].as<int32_t>();
     e.ticks = r[6].as<int64_t>();
     e.submitted = r[7].as<int64_t>();
+    e.firsts = r[8].as<int32_t>();
     return e;
 }
 
@@ -46,13 +47,8 @@ public:
         if (version > DB_SCHEMA_VERSION)
             throw std::runtime_error("the database was written by a newer krestal-board (schema " +
                                      std::to_string(version) + ")");
-        if (version < 1) {
-            w.exec(DB_POSTGRES_SQL.entries_table);
-            w.exec(DB_POSTGRES_SQL.gifs_table);
-            for (int t = 0; t < BOARD_TABLE_COUNT; t++)
-                w.exec(DB_INDEXES[t]);
-            w.exec("INSERT INTO board_schema (version) VALUES (1)");
-        }
+        for (const std::string& step : db_migration(DB_POSTGRES_SQL, version))
+            w.exec(step);
         w.commit();
     }
 
@@ -60,10 +56,8 @@ public:
     {
         Lease c(*this);
         pqxx::work w(*c);
-        const pqxx::result r = w.exec_params(
-            "INSERT INTO entries (game_key, player_name, date, score, floor, combo, ticks, submitted, file)"
-            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (game_key) DO NOTHING RETURNING id",
-            key, e.player_name, e.date, e.score, e.floor, e.combo, e.ticks, e.submitted, binary(file));
+        const pqxx::result r = w.exec_params(db_insert_query() + " RETURNING id", key, e.player_name, e.date, e.score,
+                                             e.floor, e.combo, e.ticks, e.submitted, binary(file));
         w.commit();
         return r.empty() ? 0 : r[0][0].as<int64_t>();
     }
@@ -88,13 +82,20 @@ public:
     }
 
     bool file(int64_t id, Bytes& out) override { return blob("SELECT file FROM entries WHERE id = $1", id, out); }
-    bool gif(int64_t id, Bytes& out) override { return blob("SELECT gif FROM gifs WHERE id = $1", id, out); }
 
-    void store_gif(int64_t id, const Bytes& gif) override
+    bool media(int64_t id, const std::string& kind, Bytes& out) override
+    {
+        Lease c(*this);
+        pqxx::read_transaction w(*c);
+        return blob_of(w.exec_params("SELECT bytes FROM media WHERE id = $1 AND kind = $2", id, kind), out);
+    }
+
+    void store_media(int64_t id, const std::string& kind, const Bytes& bytes) override
     {
         Lease c(*this);
         pqxx::work w(*c);
-        w.exec_params("INSERT INTO gifs (id, gif) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING", id, binary(gif));
+        w.exec_params("INSERT INTO media (id, kind, bytes) VALUES ($1, $2, $3) ON CONFLICT (id, kind) DO NOTHING", id,
+                      kind, binary(bytes));
         w.commit();
     }
 
@@ -102,12 +103,27 @@ public:
     {
         Lease c(*this);
         pqxx::read_transaction w(*c);
-        std::vector<BoardEntry> rows;
-        for (const pqxx::row& r : w.exec_params(db_table_query(table), limit, offset)) {
-            rows.push_back(entry_of(r));
-            rows.back().ranks[table] = offset + int64_t(rows.size());
-        }
+        std::vector<BoardEntry> rows = entries_of(w.exec_params(db_table_query(table), limit, offset));
+        for (std::size_t i = 0; i < rows.size(); i++)
+            rows[i].ranks[table] = offset + int64_t(i) + 1;
         return rows;
+    }
+
+    std::vector<BoardEntry> latest(int64_t limit) override { return newest(DB_LATEST_QUERY, limit); }
+    std::vector<BoardEntry> firsts(int64_t limit) override { return newest(DB_FIRSTS_QUERY, limit); }
+
+    std::vector<BoardEntry> player(const std::string& name, int64_t limit, int64_t offset) override
+    {
+        Lease c(*this);
+        pqxx::read_transaction w(*c);
+        return entries_of(w.exec_params(DB_PLAYER_QUERY, name, limit, offset));
+    }
+
+    int64_t player_count(const std::string& name) override
+    {
+        Lease c(*this);
+        pqxx::read_transaction w(*c);
+        return w.exec_params1(DB_PLAYER_COUNT_QUERY, name)[0].as<int64_t>();
     }
 
     int64_t rank(BoardTable table, const BoardEntry& e) override
@@ -150,11 +166,30 @@ private:
         std::unique_ptr<pqxx::connection> conn_;
     };
 
+    std::vector<BoardEntry> newest(const std::string& query, int64_t limit)
+    {
+        Lease c(*this);
+        pqxx::read_transaction w(*c);
+        return entries_of(w.exec_params(query, limit));
+    }
+
+    static std::vector<BoardEntry> entries_of(const pqxx::result& r)
+    {
+        std::vector<BoardEntry> rows;
+        for (const pqxx::row& row : r)
+            rows.push_back(entry_of(row));
+        return rows;
+    }
+
     bool blob(const char* sql, int64_t id, Bytes& out)
     {
         Lease c(*this);
         pqxx::read_transaction w(*c);
-        const pqxx::result r = w.exec_params(sql, id);
+        return blob_of(w.exec_params(sql, id), out);
+    }
+
+    static bool blob_of(const pqxx::result& r, Bytes& out)
+    {
         if (r.empty())
             return false;
         const pqxx::binarystring b(r[0][0]);

@@ -59,6 +59,7 @@ public:
         e.combo = int32_t(integer(5));
         e.ticks = integer(6);
         e.submitted = integer(7);
+        e.firsts = int32_t(integer(8));
         return e;
     }
 
@@ -97,14 +98,12 @@ public:
         exec("BEGIN IMMEDIATE");
         try {
             exec(DB_SQLITE_SQL.create_version_table);
-            Statement s(db_, "SELECT COALESCE(MAX(version), 0) FROM board_schema");
-            s.step();
-            const int64_t version = s.integer(0);
+            const int64_t version = schema_version();
             if (version > DB_SCHEMA_VERSION)
                 throw std::runtime_error("the database was written by a newer krestal-board (schema " +
                                          std::to_string(version) + ")");
-            if (version < 1)
-                first_schema();
+            for (const std::string& step : db_migration(DB_SQLITE_SQL, version))
+                exec(step.c_str());
             exec("COMMIT");
         } catch (...) {
             exec("ROLLBACK");
@@ -115,9 +114,7 @@ public:
     int64_t insert(const BoardEntry& e, const std::string& key, const Bytes& file) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        Statement s(db_, "INSERT INTO entries (game_key, player_name, date, score, floor, combo, ticks,"
-                         " submitted, file) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)"
-                         " ON CONFLICT (game_key) DO NOTHING");
+        Statement s(db_, db_insert_query());
         s.bind(1, key).bind(2, e.player_name).bind(3, e.date).bind(4, e.score).bind(5, e.floor);
         s.bind(6, e.combo).bind(7, e.ticks).bind(8, e.submitted).bind(9, file);
         s.step();
@@ -144,13 +141,23 @@ public:
     }
 
     bool file(int64_t id, Bytes& out) override { return blob("SELECT file FROM entries WHERE id = $1", id, out); }
-    bool gif(int64_t id, Bytes& out) override { return blob("SELECT gif FROM gifs WHERE id = $1", id, out); }
 
-    void store_gif(int64_t id, const Bytes& gif) override
+    bool media(int64_t id, const std::string& kind, Bytes& out) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        Statement s(db_, "INSERT INTO gifs (id, gif) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING");
-        s.bind(1, id).bind(2, gif);
+        Statement s(db_, "SELECT bytes FROM media WHERE id = $1 AND kind = $2");
+        s.bind(1, id).bind(2, kind);
+        if (!s.step())
+            return false;
+        out = s.blob(0);
+        return true;
+    }
+
+    void store_media(int64_t id, const std::string& kind, const Bytes& bytes) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Statement s(db_, "INSERT INTO media (id, kind, bytes) VALUES ($1, $2, $3) ON CONFLICT (id, kind) DO NOTHING");
+        s.bind(1, id).bind(2, kind).bind(3, bytes);
         s.step();
     }
 
@@ -159,12 +166,30 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         Statement s(db_, db_table_query(table));
         s.bind(1, limit).bind(2, offset);
-        std::vector<BoardEntry> rows;
-        while (s.step()) {
-            rows.push_back(s.entry());
-            rows.back().ranks[table] = offset + int64_t(rows.size());
-        }
+        std::vector<BoardEntry> rows = entries(s);
+        for (std::size_t i = 0; i < rows.size(); i++)
+            rows[i].ranks[table] = offset + int64_t(i) + 1;
         return rows;
+    }
+
+    std::vector<BoardEntry> latest(int64_t limit) override { return newest(DB_LATEST_QUERY, limit); }
+    std::vector<BoardEntry> firsts(int64_t limit) override { return newest(DB_FIRSTS_QUERY, limit); }
+
+    std::vector<BoardEntry> player(const std::string& name, int64_t limit, int64_t offset) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Statement s(db_, DB_PLAYER_QUERY);
+        s.bind(1, name).bind(2, limit).bind(3, offset);
+        return entries(s);
+    }
+
+    int64_t player_count(const std::string& name) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Statement s(db_, DB_PLAYER_COUNT_QUERY);
+        s.bind(1, name);
+        s.step();
+        return s.integer(0);
     }
 
     int64_t rank(BoardTable table, const BoardEntry& e) override
@@ -195,13 +220,28 @@ private:
         }
     }
 
-    void first_schema()
+    // Its statement is finished on return: a table it read could not be dropped while it was open.
+    int64_t schema_version()
     {
-        exec(DB_SQLITE_SQL.entries_table);
-        exec(DB_SQLITE_SQL.gifs_table);
-        for (int t = 0; t < BOARD_TABLE_COUNT; t++)
-            exec(DB_INDEXES[t]);
-        exec("INSERT INTO board_schema (version) VALUES (1)");
+        Statement s(db_, "SELECT COALESCE(MAX(version), 0) FROM board_schema");
+        s.step();
+        return s.integer(0);
+    }
+
+    static std::vector<BoardEntry> entries(Statement& s)
+    {
+        std::vector<BoardEntry> rows;
+        while (s.step())
+            rows.push_back(s.entry());
+        return rows;
+    }
+
+    std::vector<BoardEntry> newest(const std::string& query, int64_t limit)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Statement s(db_, query);
+        s.bind(1, limit);
+        return entries(s);
     }
 
     bool blob(const char* sql, int64_t id, Bytes& out)

@@ -30,6 +30,7 @@ struct BoardEntry {
     int64_t ticks = 0;                     // length of the game, 50 per second
     int64_t submitted = 0;                 // Unix time the board accepted it
     int64_t ranks[BOARD_TABLE_COUNT] = {}; // 1-based place in each table; 0 when not known
+    int32_t firsts = 0;                    // bit t set: took first place in table t when it was accepted
 };
 
 // The table named `name` ("score", "floor" or "combo"), or null.

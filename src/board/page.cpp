@@ -1,7 +1,8 @@
-// The web page, written out as text.
+// The site's shared pieces, written out as text.
 #include "board/page.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -11,57 +12,18 @@ struct Escape {
 };
 constexpr Escape ESCAPES[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
 
-constexpr char PAGE_HEAD[] = R"(<!DOCTYPE html>
+constexpr char FRAME_TOP[] = R"(<!DOCTYPE html>
 <html lang="en">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>Krestal leaderboard</title>
-<style>
-body { margin: 0; padding: 1.5em; background: #1b1530; color: #f4eede; font-family: sans-serif; }
-h1 { margin: 0 0 0.2em; color: #ffd45e; letter-spacing: 0.05em; }
-p.note { margin: 0 0 1.2em; color: #b9b0d0; }
-.tables { display: flex; flex-wrap: wrap; gap: 1.2em; }
-section { flex: 1 1 18em; background: #2a2148; border-radius: 8px; padding: 0.8em 1em; }
-h2 { margin: 0 0 0.5em; font-size: 1.15em; color: #8fe0ff; }
-table { width: 100%; border-collapse: collapse; }
-th, td { padding: 0.25em 0.4em; text-align: left; }
-th { color: #b9b0d0; font-weight: normal; border-bottom: 1px solid #4a3f70; }
-td.num { text-align: right; font-variant-numeric: tabular-nums; }
-td.name { max-width: 12em; overflow-wrap: anywhere; }
-td.links { white-space: nowrap; }
-tr:nth-child(even) td { background: #312757; }
-a { color: #ffd45e; }
-p.empty { color: #b9b0d0; }
-</style>
-</head>
-<body>
-<h1>Krestal leaderboard</h1>
+<link rel="stylesheet" href="/site.css">
+<link rel="alternate" type="application/atom+xml" title="New first places" href="/feed.atom">
 )";
 
-std::string number(long long v) { return std::to_string(v); }
-
-std::string row_html(const BoardEntry& e, BoardTable table)
-{
-    const std::string id = number(e.id);
-    return "<tr><td class=\"num\">" + number(e.ranks[table]) + "</td><td class=\"name\">" + page_escape(e.player_name) +
-           "</td><td class=\"num\">" + number(entry_value(e, table)) +
-           "</td><td class=\"links\"><a href=\"/api/replays/" + id + ".krp\">replay</a> <a href=\"/api/replays/" + id +
-           ".gif\">GIF</a></td></tr>\n";
-}
-
-std::string section_html(const BoardTableInfo& info, const std::vector<BoardEntry>& rows)
-{
-    std::string html = "<section>\n<h2>" + std::string(info.caption) + "</h2>\n";
-    if (rows.empty())
-        return html + "<p class=\"empty\">No games yet.</p>\n</section>\n";
-    std::string heading = info.name;
-    heading[0] = char(heading[0] - 'a' + 'A');
-    html += "<table>\n<tr><th>#</th><th>Player</th><th>" + heading + "</th><th></th></tr>\n";
-    for (const BoardEntry& e : rows)
-        html += row_html(e, info.table);
-    return html + "</table>\n</section>\n";
-}
+constexpr char FRAME_NAV[] =
+    R"(<nav><a href="/">Leaderboard</a> <a href="/tables/score">Scores</a> <a href="/tables/floor">Floors</a> <a href="/tables/combo">Combos</a> <a href="/feed.atom">Feed</a></nav>
+)";
 
 } // namespace
 
@@ -82,12 +44,44 @@ std::string page_escape(const std::string& text)
     return out;
 }
 
-std::string page_html(const std::vector<BoardEntry> (&tables)[BOARD_TABLE_COUNT], long long total)
+std::string page_url_segment(const std::string& text)
 {
-    std::string html = PAGE_HEAD;
-    html += "<p class=\"note\">" + number(total) + (total == 1 ? " game" : " games") +
-            " on the board, each one played again by the server before it counted.</p>\n<div class=\"tables\">\n";
-    for (const BoardTableInfo& info : BOARD_TABLES)
-        html += section_html(info, tables[info.table]);
-    return html + "</div>\n</body>\n</html>\n";
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+                           u == '.' || u == '_' || u == '~';
+        if (plain)
+            out += c;
+        else
+            out += {'%', HEX[u >> 4], HEX[u & 15]};
+    }
+    return out;
+}
+
+std::string page_length(int64_t ticks)
+{
+    const int64_t seconds = ticks / 50;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", (long long)(seconds / 60), (long long)(seconds % 60));
+    return text;
+}
+
+std::string page_time(int64_t unix_time, bool iso)
+{
+    const std::time_t t = std::time_t(unix_time);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, iso ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+std::string page_frame(const std::string& title, const std::string& head, const std::string& body)
+{
+    const std::string site = "Krestal leaderboard";
+    const std::string whole_title = title == site ? site : title + " · " + site;
+    return FRAME_TOP + ("<title>" + whole_title + "</title>\n") + head + "</head>\n<body>\n" + FRAME_NAV +
+           "<main>\n<h1>" + title + "</h1>\n" + body + "</main>\n</body>\n</html>\n";
 }

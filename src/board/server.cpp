@@ -1,4 +1,4 @@
-// The HTTP side of the board: routes, limits, the worker pool, GIFs rendered once and kept.
+// The HTTP side of the board: routes, limits, the worker pool, media rendered once and kept, the site.
 #include "board/server.h"
 
 #include <httplib.h>
@@ -9,16 +9,19 @@
 #include <condition_variable>
 #include <future>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <regex>
-#include <set>
+#include <string_view>
 #include <strings.h>
 #include <thread>
 
 #include "board/answer.h"
 #include "board/board_log.h"
-#include "board/page.h"
+#include "board/byte_range.h"
+#include "board/feed.h"
 #include "board/rate_limit.h"
+#include "board/site.h"
 #include "board/submission.h"
 #include "board/work_pool.h"
 
@@ -31,8 +34,15 @@ constexpr char JSON_TYPE[] = "application/json";
 constexpr int BUSY_RETRY_SECONDS = 1;
 // A check of a few minutes' game takes about a millisecond: a full queue is well under a second of work.
 constexpr std::size_t QUEUE_PER_WORKER = 64;
-constexpr int GIF_BUSY_RETRY_SECONDS = 10;
+constexpr int MEDIA_BUSY_RETRY_SECONDS = 10;
+// Requests that wait for a file another request is rendering; each holds a connection's thread, so
+// more are told to come back rather than let one client tie up every thread with the same file.
+constexpr std::size_t MEDIA_WAITERS = 8;
 constexpr int64_t TABLE_MAX_OFFSET = int64_t(1) << 31;
+constexpr char HTML_TYPE[] = "text/html; charset=utf-8";
+// A file drawn once never changes: a client may keep it for a year without asking again.
+constexpr char MEDIA_CACHE[] = "public, max-age=31536000, immutable";
+constexpr char STYLE_CACHE[] = "public, max-age=86400";
 
 std::atomic<httplib::Server*> running_server{nullptr};
 thread_local std::string refusal_reason; // why this thread's current request was refused, for the log
@@ -66,6 +76,22 @@ bool number_param(const Request& req, const char* name, int64_t low, int64_t hig
         return false;
     out = std::stoll(text);
     return out >= low && out <= high;
+}
+
+// A page of the site as the answer; its Content-Security-Policy lets it take only the board's own
+// stylesheet, pictures and videos, and run no script at all.
+void html(Response& res, int status, const std::string& text)
+{
+    res.status = status;
+    res.set_header("Content-Security-Policy", SITE_CSP);
+    res.set_content(text, HTML_TYPE);
+}
+
+// A refused request for a page of the site, answered with a page saying why.
+void refuse_page(Response& res, int status, const std::string& reason)
+{
+    refusal_reason = reason;
+    html(res, status, site_message(status, reason));
 }
 
 // The id in the first capture of the route's pattern (at most 18 digits, so it fits).
@@ -119,8 +145,8 @@ void close_after_answer(Response& res)
 
 class Board {
 public:
-    Board(BoardDb& db, const BoardOptions& o, const GifMaker& gif_maker)
-        : db_(db), options_(o), gif_maker_(gif_maker),
+    Board(BoardDb& db, const BoardOptions& o, const MediaMaker& media_maker)
+        : db_(db), options_(o), media_maker_(media_maker),
           pool_(workers(o), o.queue ? o.queue : QUEUE_PER_WORKER * workers(o)),
           submit_limit_(o.submit_rate, o.submit_burst), read_limit_(o.read_rate, o.read_burst)
     {
@@ -297,40 +323,104 @@ private:
         res.set_content(std::string(bytes.begin(), bytes.end()), "application/octet-stream");
     }
 
-    void gif(const Request& req, Response& res)
+    void media(const Request& req, Response& res)
     {
         const int64_t id = id_param(req);
-        Bytes bytes;
-        if (!db_.gif(id, bytes) && !render_once(req, res, id, bytes))
+        const MediaKindInfo& kind = *media_kind_named(req.matches[2].str()); // the pattern names only these
+        auto bytes = std::make_shared<Bytes>();
+        if (!db_.media(id, kind.name, *bytes) && !render_once(req, res, id, kind, *bytes))
             return;
-        res.set_header("Cache-Control", "public, max-age=86400");
-        res.set_content(std::string(bytes.begin(), bytes.end()), "image/gif");
+        send_unchanging(req, res, bytes, kind.content_type);
     }
 
-    // Renders entry `id`'s GIF and keeps it, unless another request is rendering it already (then
-    // waits for that one); false with the answer set when there is no GIF to give.
-    bool render_once(const Request& req, Response& res, int64_t id, Bytes& gif)
+    // A file held by an answer while it is written, counted in media_held_ until the answer is gone.
+    struct Held {
+        Held(std::atomic<std::size_t>& c, std::shared_ptr<const Bytes> b) : count(c), bytes(std::move(b)) {}
+        ~Held() { count -= bytes->size(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        std::atomic<std::size_t>& count;
+        std::shared_ptr<const Bytes> bytes;
+    };
+
+    // The file as held by the answer, or null when the answers being written hold too much already (a
+    // file is always let through alone, however large).
+    std::shared_ptr<Held> hold(const std::shared_ptr<const Bytes>& bytes)
     {
-        std::unique_lock<std::mutex> lock(gif_mutex_);
-        if (gif_rendering_.count(id)) {
-            gif_done_.wait(lock, [&] { return gif_rendering_.count(id) == 0; });
-            lock.unlock();
-            return db_.gif(id, gif) || (refuse(res, 500, "the GIF could not be rendered"), false);
+        const std::size_t before = media_held_.fetch_add(bytes->size());
+        if (before == 0 || before + bytes->size() <= options_.media_memory)
+            return std::make_shared<Held>(media_held_, bytes);
+        media_held_ -= bytes->size();
+        return nullptr;
+    }
+
+    // A file that never changes once drawn: cached for long, tagged by its content, answered 304 when
+    // the client holds it already, and one byte range of it 206 (a video is sought with them).
+    void send_unchanging(const Request& req, Response& res, const std::shared_ptr<const Bytes>& bytes, const char* type)
+    {
+        const std::string_view whole(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        char tag[40];
+        std::snprintf(tag, sizeof tag, "\"%zx-%zx\"", whole.size(), std::hash<std::string_view>()(whole));
+        res.set_header("Cache-Control", MEDIA_CACHE);
+        res.set_header("ETag", tag);
+        res.set_header("Accept-Ranges", "bytes");
+        const std::string client_has = req.get_header_value("If-None-Match");
+        if (client_has == "*" || client_has.find(tag) != std::string::npos) {
+            res.status = 304;
+            return;
         }
-        if (gif_rendering_.size() >= options_.gif_renders) {
-            refuse_later(res, 503, "GIFs are being rendered; try again shortly", GIF_BUSY_RETRY_SECONDS);
+        // The library would cut the range itself, but its Content-Range runs past the end of the file
+        // when the range does, which a player seeking the video takes at its word: the range is cut here
+        // and the library is left none to cut again. The request is ours alone while it is handled.
+        const_cast<Request&>(req).ranges.clear();
+        const ByteRange r = byte_range_parse(req.get_header_value("Range"), whole.size());
+        if (r.answer != BYTE_RANGE_WHOLE)
+            res.set_header("Content-Range", byte_range_header(r, whole.size()));
+        if (r.answer == BYTE_RANGE_NONE)
+            return refuse(res, 416, "the range lies past the end of the file");
+        const std::shared_ptr<Held> held = hold(bytes);
+        if (!held)
+            return refuse_later(res, 503, "the board is sending many files; try again shortly", BUSY_RETRY_SECONDS);
+        res.status = r.answer == BYTE_RANGE_PART ? 206 : 200;
+        const std::string_view sent = r.answer == BYTE_RANGE_PART ? whole.substr(r.first, r.last - r.first + 1) : whole;
+        // Written from the held file as the client takes it, without a copy of its own.
+        res.set_content_provider(sent.size(), type,
+                                 [held, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(sent.data() + offset, length);
+                                 });
+    }
+
+    // Renders entry `id`'s file of `kind` and keeps it, unless another request is rendering it already
+    // (then waits for that one); false with the answer set when there is no file to give.
+    bool render_once(const Request& req, Response& res, int64_t id, const MediaKindInfo& kind, Bytes& out)
+    {
+        const std::pair<int64_t, int> job(id, kind.kind);
+        std::unique_lock<std::mutex> lock(media_mutex_);
+        const auto under_way = rendering_.find(job);
+        if (under_way != rendering_.end() && under_way->second < MEDIA_WAITERS) {
+            under_way->second++; // the entry goes when the render ends: nobody counts down
+            media_done_.wait(lock, [&] { return rendering_.count(job) == 0; });
+            lock.unlock();
+            return db_.media(id, kind.name, out) ||
+                   (refuse(res, 500, std::string("the ") + kind.what + " could not be rendered"), false);
+        }
+        if (under_way != rendering_.end() || renders_[kind.kind] >= kind.at_once) {
+            refuse_later(res, 503, std::string(kind.what) + "s are being rendered; try again shortly",
+                         MEDIA_BUSY_RETRY_SECONDS);
             return false;
         }
-        gif_rendering_.insert(id);
+        rendering_[job] = 0;
+        renders_[kind.kind]++;
         lock.unlock();
-        const bool made = render(req, res, id, gif);
+        const bool made = render(req, res, id, kind, out);
         lock.lock();
-        gif_rendering_.erase(id);
-        gif_done_.notify_all();
+        rendering_.erase(job);
+        renders_[kind.kind]--;
+        media_done_.notify_all();
         return made;
     }
 
-    bool render(const Request& req, Response& res, int64_t id, Bytes& gif)
+    bool render(const Request& req, Response& res, int64_t id, const MediaKindInfo& kind, Bytes& out)
     {
         Bytes file;
         std::string problem;
@@ -338,21 +428,86 @@ private:
             refuse(res, 404, "no entry " + req.matches[1].str());
             return false;
         }
-        if (!gif_maker_ || !gif_maker_(file, gif, problem)) {
-            refuse(res, 500, "the GIF could not be rendered: " + (gif_maker_ ? problem : "no renderer"));
+        if (!media_maker_ || !media_maker_(kind.kind, file, out, problem)) {
+            refuse(res, 500,
+                   std::string("the ") + kind.what +
+                       " could not be rendered: " + (media_maker_ ? problem : "no renderer"));
             return false;
         }
-        db_.store_gif(id, gif);
+        db_.store_media(id, kind.name, out);
         return true;
     }
 
-    void page(const Request&, Response& res)
+    void home(const Request&, Response& res)
     {
         std::vector<BoardEntry> tables[BOARD_TABLE_COUNT];
         for (const BoardTableInfo& t : BOARD_TABLES)
             tables[t.table] = db_.table(t.table, BOARD_PAGE_ROWS, 0);
-        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'");
-        res.set_content(page_html(tables, db_.count()), "text/html; charset=utf-8");
+        html(res, 200, site_home(tables, db_.latest(SITE_LATEST_GAMES), db_.count()));
+    }
+
+    void game(const Request& req, Response& res)
+    {
+        BoardEntry e;
+        Bytes file;
+        if (!db_.find(id_param(req), e) || !db_.file(e.id, file))
+            return refuse_page(res, 404, "There is no game " + req.matches[1].str() + " on the board.");
+        submission_rank(db_, e);
+        html(res, 200, site_game(e, site_rejump(file), options_.public_url));
+    }
+
+    // The page number asked for, within the pages there are; false with the page answered when it is
+    // malformed (400) or past the last (404).
+    static bool page_param(const Request& req, Response& res, int64_t rows, SitePager& pager)
+    {
+        pager.pages = std::max<int64_t>(1, (rows + SITE_PAGE_ROWS - 1) / SITE_PAGE_ROWS);
+        if (!number_param(req, "page", 1, TABLE_MAX_OFFSET, 1, pager.page)) {
+            refuse_page(res, 400, "A page is a number from 1.");
+            return false;
+        }
+        if (pager.page > pager.pages) {
+            refuse_page(res, 404, "This list ends at page " + std::to_string(pager.pages) + ".");
+            return false;
+        }
+        return true;
+    }
+
+    void table_page(const Request& req, Response& res)
+    {
+        const BoardTableInfo* t = entry_table_named(req.matches[1].str());
+        if (t == nullptr)
+            return refuse_page(res, 404, "The tables are score, floor and combo.");
+        SitePager pager{0, 0, std::string("/tables/") + t->name};
+        if (!page_param(req, res, db_.count(), pager))
+            return;
+        const auto rows = db_.table(t->table, SITE_PAGE_ROWS, (pager.page - 1) * SITE_PAGE_ROWS);
+        html(res, 200, site_table(*t, rows, pager));
+    }
+
+    void player(const Request& req, Response& res)
+    {
+        const std::string name = req.matches[1].str(); // percent-decoded by the library
+        const int64_t games = site_name_possible(name) ? db_.player_count(name) : 0;
+        if (games == 0)
+            return refuse_page(res, 404, "No games of this player are on the board.");
+        SitePager pager{0, 0, site_player_path(name)};
+        if (!page_param(req, res, games, pager))
+            return;
+        std::vector<BoardEntry> rows = db_.player(name, SITE_PAGE_ROWS, (pager.page - 1) * SITE_PAGE_ROWS);
+        for (BoardEntry& e : rows)
+            submission_rank(db_, e);
+        html(res, 200, site_player(name, rows, pager));
+    }
+
+    void feed(const Request&, Response& res)
+    {
+        res.set_content(feed_atom(db_.firsts(FEED_ENTRIES), options_.public_url), "application/atom+xml");
+    }
+
+    void style(const Request&, Response& res)
+    {
+        res.set_header("Cache-Control", STYLE_CACHE);
+        res.set_content(SITE_STYLE, "text/css");
     }
 
     // What the board serves: GET routes with their handler, and the one POST route (no handler here:
@@ -367,8 +522,13 @@ private:
         {"GET", "/api/tables/([a-z]+)", &Board::table},
         {"GET", R"(/api/replays/(\d{1,18}))", &Board::entry},
         {"GET", R"(/api/replays/(\d{1,18})\.krp)", &Board::file},
-        {"GET", R"(/api/replays/(\d{1,18})\.gif)", &Board::gif},
-        {"GET", "/", &Board::page},
+        {"GET", R"(/api/replays/(\d{1,18})\.(gif|mp4|png))", &Board::media},
+        {"GET", "/", &Board::home},
+        {"GET", R"(/games/(\d{1,18}))", &Board::game},
+        {"GET", "/players/(.+)", &Board::player},
+        {"GET", "/tables/([a-z]+)", &Board::table_page},
+        {"GET", "/feed.atom", &Board::feed},
+        {"GET", "/site.css", &Board::style},
     };
 
     static void fill_error(Response& res)
@@ -419,13 +579,15 @@ private:
     }();
     BoardDb& db_;
     const BoardOptions& options_;
-    const GifMaker& gif_maker_;
+    const MediaMaker& media_maker_;
     WorkPool pool_;
     RateLimit submit_limit_;
     RateLimit read_limit_;
-    std::mutex gif_mutex_;
-    std::condition_variable gif_done_;
-    std::set<int64_t> gif_rendering_;
+    std::atomic<std::size_t> media_held_{0}; // bytes of media files held by answers being written
+    std::mutex media_mutex_;
+    std::condition_variable media_done_;
+    std::map<std::pair<int64_t, int>, std::size_t> rendering_; // (entry, kind) under way: requests waiting
+    std::size_t renders_[MEDIA_KIND_COUNT] = {};               // renders under way of each kind
 };
 
 // The library listens with a backlog of 5: a burst of clients connecting at once would see their
@@ -452,12 +614,12 @@ void configure(httplib::Server& http, const BoardOptions& o)
 
 } // namespace
 
-int board_serve(BoardDb& db, const BoardOptions& options, const GifMaker& gif_maker,
+int board_serve(BoardDb& db, const BoardOptions& options, const MediaMaker& media_maker,
                 const std::function<void(int port)>& on_listening)
 {
     BoardHttp http;
     configure(http, options);
-    Board board(db, options, gif_maker);
+    Board board(db, options, media_maker);
     board.route(http);
     const int port = options.port == 0 ? http.bind_to_any_port(options.host)
                                        : (http.bind_to_port(options.host, options.port) ? options.port : -1);

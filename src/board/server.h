@@ -1,14 +1,12 @@
 #pragma once
 // The board's HTTP server: submissions judged on a worker pool, the tables, the entries with their
-// files and GIFs, and the page. Every refusal is logged with its reason.
+// files, GIFs, videos and posters, and the site's pages. Every refusal is logged with its reason.
 #include <cstddef>
 #include <functional>
 #include <string>
 
 #include "board/db.h"
-
-// Renders the GIF of a replay file; false with the problem in words when it cannot.
-using GifMaker = std::function<bool(const Bytes& replay_file, Bytes& gif, std::string& problem)>;
+#include "board/media.h"
 
 struct BoardOptions {
     std::string host = "127.0.0.1";
@@ -20,17 +18,20 @@ struct BoardOptions {
     double submit_burst = 30;     // submissions an address may send at once
     double read_rate = 20;        // other requests per second and address
     double read_burst = 200;
-    int body_seconds = 10;       // a request body must arrive within this time
-    std::size_t gif_renders = 1; // GIFs rendered at once; further new renders are answered 503
+    int body_seconds = 10; // a request body must arrive within this time
+    // Bytes of media files the answers being written may hold at once; over it a request is answered
+    // 503, so that many clients fetching large videos at once cannot exhaust the memory.
+    std::size_t media_memory = std::size_t(512) << 20;
+    std::string public_url; // the site's own address ("https://host"), for links that must be absolute;
+                            // empty: links are relative (the Host header is the client's to forge)
 };
 
 constexpr int BOARD_TABLE_DEFAULT_LIMIT = 10;
 constexpr int BOARD_TABLE_MAX_LIMIT = 100;
-constexpr int BOARD_PAGE_ROWS = 20; // rows of each table on the page
 
 // Serves until board_stop; `on_listening` is called with the port once connections are taken.
 // 0 after a stop, 1 when the address cannot be bound.
-int board_serve(BoardDb& db, const BoardOptions& options, const GifMaker& gif_maker,
+int board_serve(BoardDb& db, const BoardOptions& options, const MediaMaker& media_maker,
                 const std::function<void(int port)>& on_listening);
 // Makes board_serve return (from a signal-handling thread or any other).
 void board_stop();

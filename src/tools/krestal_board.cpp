@@ -13,7 +13,7 @@
 
 #include "board/board_log.h"
 #include "board/db.h"
-#include "board/gif.h"
+#include "board/media.h"
 #include "board/server.h"
 
 namespace {
@@ -21,6 +21,7 @@ namespace {
 constexpr char USAGE[] =
     "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
     "                     [--queue N] [--rate N] [--burst N] [--replay-tool PATH] [--game FOLDER]\n"
+    "                     [--public-url URL] [--media-memory MIB]\n"
     "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
     "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
     "                    string (postgresql://user@host/dbname); keep passwords in ~/.pgpass\n"
@@ -32,15 +33,20 @@ constexpr char USAGE[] =
     "                    as many, at least 20\n"
     "  --burst N         submissions a client address may send at once (default 30)\n"
     "  --replay-tool PATH\n"
-    "                    the krestal-replay that draws the GIFs (default: the one beside this\n"
-    "                    program, else the one in the game folder beside it)\n"
-    "  --game FOLDER     the game folder whose data draws the GIFs (default: the one the replay\n"
-    "                    tool finds, as the game does)\n";
+    "                    the krestal-replay that draws the GIFs, videos and posters (default: the\n"
+    "                    one beside this program, else the one in the game folder beside it)\n"
+    "  --game FOLDER     the game folder whose data draws them (default: the one the replay\n"
+    "                    tool finds, as the game does)\n"
+    "  --public-url URL  the site's address as its visitors reach it (https://board.example), for\n"
+    "                    the absolute links of link previews and the feed (default: relative links)\n"
+    "  --media-memory MIB\n"
+    "                    MiB of GIFs, videos and posters the answers being sent may hold at once;\n"
+    "                    more requests are answered 503 (default 512)\n";
 
 struct Args {
     BoardOptions options;
     std::string database = "krestal-board.db";
-    GifTool gif_tool; // an empty path: the one beside this program
+    MediaTool media_tool; // an empty path: the one beside this program
 };
 
 // A whole non-negative number no larger than `max`; false otherwise.
@@ -52,18 +58,32 @@ bool parse_count(const char* text, long max, long& out)
     return errno == 0 && end != text && *end == '\0' && out >= 0 && out <= max;
 }
 
+// An http or https address with no character that would need escaping in a page; the '/' at its end
+// is dropped, so that paths can be added.
+bool public_url(std::string& url)
+{
+    const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || std::strchr("\"'<>\\`", c) != nullptr)
+            return false;
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return scheme && url.find('/', url.find("//") + 2) == std::string::npos;
+}
+
 bool parse_option(const char* name, const char* value, Args& a)
 {
     long n = 0;
     const std::string o = name;
     std::string* const text = o == "--database"      ? &a.database
                               : o == "--host"        ? &a.options.host
-                              : o == "--replay-tool" ? &a.gif_tool.path
-                              : o == "--game"        ? &a.gif_tool.game_dir
+                              : o == "--replay-tool" ? &a.media_tool.path
+                              : o == "--game"        ? &a.media_tool.game_dir
+                              : o == "--public-url"  ? &a.options.public_url
                                                      : nullptr;
     if (text != nullptr) {
         *text = value;
-        return *value != '\0';
+        return *value != '\0' && (text != &a.options.public_url || public_url(*text));
     }
     if (!parse_count(value, o == "--port" ? 65535 : 1000000, n))
         return false;
@@ -77,6 +97,8 @@ bool parse_option(const char* name, const char* value, Args& a)
         a.options.submit_rate = double(n);
     else if (o == "--burst" && n > 0)
         a.options.submit_burst = double(n);
+    else if (o == "--media-memory")
+        a.options.media_memory = std::size_t(n) << 20;
     else
         return false;
     return true;
@@ -107,17 +129,17 @@ std::string shown_database(const std::string& where)
 }
 
 // The replay tool as asked for or found; said in the log, with a warning when it cannot be run.
-GifTool settle_gif_tool(GifTool tool)
+MediaTool settle_media_tool(MediaTool tool)
 {
     if (tool.path.empty())
-        tool.path = gif_find_tool(gif_program_dir());
+        tool.path = media_find_tool(media_program_dir());
     if (access(tool.path.c_str(), X_OK) != 0)
-        board_log("the replay tool %s cannot be run (%s): every GIF will fail until it can; --replay-tool names "
-                  "another",
+        board_log("the replay tool %s cannot be run (%s): every GIF, video and poster will fail until it can; "
+                  "--replay-tool names another",
                   tool.path.c_str(), std::strerror(errno));
     else
-        board_log("GIFs are drawn by %s%s%s", tool.path.c_str(), tool.game_dir.empty() ? "" : " with the game folder ",
-                  tool.game_dir.c_str());
+        board_log("GIFs, videos and posters are drawn by %s%s%s", tool.path.c_str(),
+                  tool.game_dir.empty() ? "" : " with the game folder ", tool.game_dir.c_str());
     return tool;
 }
 
@@ -156,9 +178,9 @@ int main(int argc, char** argv)
         return 1;
     }
     board_log("database: %s, %lld entries", shown_database(a.database).c_str(), (long long)db->count());
-    const GifMaker gifs = gif_maker(settle_gif_tool(a.gif_tool));
+    const MediaMaker media = media_maker(settle_media_tool(a.media_tool));
     std::thread signals = stop_on_signals();
-    const int rc = board_serve(*db, a.options, gifs, [&a](int port) {
+    const int rc = board_serve(*db, a.options, media, [&a](int port) {
         std::printf("krestal-board listening on http://%s:%d/\n", a.options.host.c_str(), port);
         std::fflush(stdout);
     });

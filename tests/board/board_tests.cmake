@@ -54,8 +54,8 @@ add_test(NAME board_load_sqlite COMMAND board_load $<TARGET_FILE:krestal-board> 
 add_test(NAME board_load_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_load> $<TARGET_FILE:krestal-board> 10000 50 120)
 set_tests_properties(board_load_sqlite board_load_postgres PROPERTIES LABELS load TIMEOUT 1800)
 
-# The page in headless Chromium (label browser; Chromium is not installed by setup.sh).
+# The site in headless Chromium (label browser; Chromium is not installed by setup.sh).
 add_test(NAME board_page_browser
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/board/page_browser.sh $<TARGET_FILE:krestal-board>
-          ${CMAKE_SOURCE_DIR}/tests/replays/script_name.krp ${CMAKE_BINARY_DIR}/board-page.png)
+          ${CMAKE_SOURCE_DIR}/tests/replays/script_name.krp ${CMAKE_BINARY_DIR}/board-site)
 set_tests_properties(board_page_browser PROPERTIES LABELS browser TIMEOUT 120)

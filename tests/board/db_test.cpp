@@ -1,5 +1,6 @@
 // The database, on SQLite and, when KRESTAL_TEST_POSTGRES names one, on PostgreSQL: entries and their
-// files, duplicates, ranks with ties, pages of the tables, the GIF cache, reopening and schema versions.
+// files, duplicates, ranks with ties, pages of the tables, first places, players, the media kept,
+// reopening, the migration from the first schema and schema versions.
 #include "board/db.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ protected:
     {
         if (!db_is_postgres(where))
             return;
-        const std::string sql = "psql -q '" + where + "' -c 'TRUNCATE gifs, entries RESTART IDENTITY'";
+        const std::string sql = "psql -q '" + where + "' -c 'TRUNCATE media, entries RESTART IDENTITY'";
         ASSERT_EQ(system(sql.c_str()), 0);
     }
     int64_t add(const std::string& name, int score, int floor, int combo)
@@ -126,15 +127,106 @@ TEST_P(DbTest, RanksOrderByValueThenByAcceptance)
     EXPECT_TRUE(db->table(BOARD_FLOOR, 10, 3).empty());
 }
 
-TEST_P(DbTest, KeepsTheFirstGifOfAnEntry)
+TEST_P(DbTest, KeepsTheFirstMediaFileOfEachKind)
 {
-    const int64_t id = add("a", 1, 1, 1);
+    const int64_t a = add("a", 1, 1, 1);
+    const int64_t b = add("b", 1, 1, 1);
+    const std::string kinds[] = {"gif", "mp4", "png"};
+    Bytes got;
+    for (const std::string& kind : kinds) {
+        EXPECT_FALSE(db->media(a, kind, got)) << kind;
+        db->store_media(a, kind, Bytes{'1', 0, 255});
+        db->store_media(a, kind, Bytes{'2'});
+        db->store_media(b, kind, Bytes(kind.begin(), kind.end()));
+    }
+    for (const std::string& kind : kinds) {
+        ASSERT_TRUE(db->media(a, kind, got)) << kind;
+        EXPECT_EQ(got, (Bytes{'1', 0, 255})) << kind;
+        ASSERT_TRUE(db->media(b, kind, got)) << kind;
+        EXPECT_EQ(got, Bytes(kind.begin(), kind.end()));
+    }
+    EXPECT_FALSE(db->media(b + 1, "gif", got));
+    EXPECT_TRUE(db->gif(b, got));
+    EXPECT_EQ(got, (Bytes{'g', 'i', 'f'}));
+}
+
+// A game takes a first place when nothing accepted before it has as high a value there.
+TEST_P(DbTest, EntriesKnowTheFirstPlacesTheyTookAndPlayersTheirGames)
+{
+    const int64_t a = add("ann", 500, 40, 9);  // first of all
+    const int64_t b = add("bob", 500, 80, 3);  // a tie in score keeps ann first; bob takes floor
+    const int64_t c = add("ann2", 900, 80, 9); // score only
+    const int64_t d = add("Ann", 100, 10, 12); // combo only
+    add("zed", 1, 1, 1);
+    struct Case {
+        int64_t id;
+        int32_t firsts;
+    };
+    const Case cases[] = {{a, 7}, {b, 2}, {c, 1}, {d, 4}, {d + 1, 0}};
+    for (const Case& k : cases) {
+        BoardEntry e;
+        ASSERT_TRUE(db->find(k.id, e));
+        EXPECT_EQ(e.firsts, k.firsts) << e.player_name;
+    }
+    std::vector<int64_t> ids;
+    for (const BoardEntry& e : db->firsts(3))
+        ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<int64_t>{d, c, b}));
+    ids.clear();
+    for (const BoardEntry& e : db->latest(2))
+        ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<int64_t>{d + 1, d}));
+    // Names are matched exactly: case and a longer name are other players.
+    db->insert(entry("ann", 700, 1, 1), "key-ann-2", Bytes{1});
+    db->insert(entry("ann", 300, 1, 1), "key-ann-3", Bytes{1});
+    EXPECT_EQ(db->player_count("ann"), 3);
+    std::vector<int> scores;
+    for (const BoardEntry& e : db->player("ann", 2, 1))
+        scores.push_back(e.score);
+    EXPECT_EQ(scores, (std::vector<int>{500, 300}));
+    EXPECT_TRUE(db->player("nobody", 10, 0).empty());
+}
+
+// A board kept by the first schema: its GIFs move to the media and its entries get their first places.
+TEST_P(DbTest, AFirstSchemaDatabaseIsMigrated)
+{
+    db.reset();
+    const bool pg = db_is_postgres(where);
+    const DbSql& sql = pg ? DB_POSTGRES_SQL : DB_SQLITE_SQL;
+    std::string script = pg ? "DROP TABLE IF EXISTS media, gifs, entries, board_schema;\n" : "";
+    for (const char* step : {sql.create_version_table, sql.entries_table, sql.gifs_table})
+        script += std::string(step) + ";\n";
+    for (const char* index : DB_INDEXES)
+        script += std::string(index) + ";\n";
+    script += "INSERT INTO board_schema (version) VALUES (1);\n"
+              "INSERT INTO entries (game_key, player_name, date, score, floor, combo, ticks, submitted, file) VALUES"
+              " ('k1', 'a', 'd', 500, 40, 9, 1, 1, ''), ('k2', 'b', 'd', 900, 40, 3, 1, 1, ''),"
+              " ('k3', 'c', 'd', 100, 80, 9, 1, 1, '');\n"
+              "INSERT INTO gifs (id, gif) VALUES (2, 'GIF');\n";
+    if (pg) {
+        write_text("v1.sql", script);
+        ASSERT_EQ(system(("psql -q -v ON_ERROR_STOP=1 '" + where + "' -f " + dir + "/v1.sql").c_str()), 0);
+    } else {
+        std::remove(where.c_str());
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(where.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    std::string error;
+    db = db_open(where, error);
+    ASSERT_TRUE(db) << error;
     Bytes gif;
-    EXPECT_FALSE(db->gif(id, gif));
-    db->store_gif(id, Bytes{'G', 'I', 'F', 0});
-    db->store_gif(id, Bytes{'o', 't', 'h', 'e', 'r'});
-    ASSERT_TRUE(db->gif(id, gif));
-    EXPECT_EQ(gif, (Bytes{'G', 'I', 'F', 0}));
+    ASSERT_TRUE(db->gif(2, gif));
+    EXPECT_EQ(gif, (Bytes{'G', 'I', 'F'}));
+    EXPECT_FALSE(db->gif(1, gif));
+    const int32_t firsts[] = {7, 1, 2}; // a everything; b a higher score; c a higher floor (combo ties with a)
+    for (int64_t id = 1; id <= 3; id++) {
+        BoardEntry e;
+        ASSERT_TRUE(db->find(id, e));
+        EXPECT_EQ(e.firsts, firsts[id - 1]) << id;
+    }
+    EXPECT_EQ(add("d", 1, 1, 1), 4);
 }
 
 TEST_P(DbTest, ReopeningKeepsTheEntries)

@@ -1,19 +1,9 @@
-// The page: every name shown as text, every row linking its files, empty tables said so.
+// The site's pieces: markup characters as references, names as URL path segments, lengths and times.
 #include "board/page.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-BoardEntry entry(int64_t id, const std::string& name, int score)
-{
-    BoardEntry e;
-    e.id = id;
-    e.player_name = name;
-    e.score = score;
-    e.ranks[BOARD_SCORE] = id;
-    return e;
-}
 
 TEST(Page, EscapeWritesEveryMarkupCharacterAsAReference)
 {
@@ -22,26 +12,28 @@ TEST(Page, EscapeWritesEveryMarkupCharacterAsAReference)
     EXPECT_EQ(page_escape("Jos\xc3\xa9 9"), "Jos\xc3\xa9 9");
 }
 
-TEST(Page, NamesShowAsTextAndRowsLinkTheirFiles)
+TEST(Page, NamesBecomeOnePathSegment)
 {
-    std::vector<BoardEntry> tables[BOARD_TABLE_COUNT];
-    tables[BOARD_SCORE] = {entry(7, "<script>alert(1)</script>", 900),
-                           entry(8, "\"><img src=x onerror=alert(1)>", 800)};
-    const std::string html = page_html(tables, 2);
-    EXPECT_EQ(html.find("<script"), std::string::npos);
-    EXPECT_EQ(html.find("<img"), std::string::npos);
-    EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
-    EXPECT_NE(html.find("href=\"/api/replays/7.krp\""), std::string::npos);
-    EXPECT_NE(html.find("href=\"/api/replays/8.gif\""), std::string::npos);
-    EXPECT_NE(html.find(">900<"), std::string::npos);
-    // The two other tables are empty and say so; all three captions are there.
-    for (const BoardTableInfo& t : BOARD_TABLES)
-        EXPECT_NE(html.find(t.caption), std::string::npos) << t.caption;
-    size_t empty = 0;
-    for (size_t at = html.find("No games yet."); at != std::string::npos; at = html.find("No games yet.", at + 1))
-        empty++;
-    EXPECT_EQ(empty, 2u);
-    EXPECT_NE(html.find("2 games on the board"), std::string::npos);
+    struct Case {
+        std::string name;
+        const char* segment;
+    };
+    const Case cases[] = {
+        {"Gorvin", "Gorvin"}, {"a b/c?d#e", "a%20b%2Fc%3Fd%23e"}, {"<b>\"x'&</b>", "%3Cb%3E%22x%27%26%3C%2Fb%3E"},
+        {"..", ".."},         {"Jos\xc3\xa9%", "Jos%C3%A9%25"},   {"-._~+", "-._~%2B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(page_url_segment(c.name), c.segment) << c.name;
+}
+
+TEST(Page, LengthsAndTimesReadAsPeopleWriteThem)
+{
+    EXPECT_EQ(page_length(0), "0:00");
+    EXPECT_EQ(page_length(49), "0:00");
+    EXPECT_EQ(page_length(50 * 65), "1:05");
+    EXPECT_EQ(page_length(50 * 3600), "60:00");
+    EXPECT_EQ(page_time(1765600000), "2025-12-13 04:26 UTC");
+    EXPECT_EQ(page_time(1765600000, true), "2025-12-13T04:26:40Z");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "board/board_fixture.h"
+#include "board/site.h"
 
 extern char** environ;
 
@@ -79,9 +81,9 @@ private:
     static void wipe_postgres(const char* url)
     {
         if (url != nullptr)
-            std::system(
-                ("psql -q '" + std::string(url) + "' -c 'DROP TABLE IF EXISTS gifs, entries, board_schema' 2>/dev/null")
-                    .c_str());
+            std::system(("psql -q '" + std::string(url) +
+                         "' -c 'DROP TABLE IF EXISTS media, gifs, entries, board_schema' 2>/dev/null")
+                            .c_str());
     }
     void start(const std::vector<std::string>& args)
     {
@@ -367,9 +369,244 @@ TEST(BoardApi, WithoutTheReplayToolGamesAreStillAcceptedAndTheGifFailsWithItsRea
     const auto gif = c.Get("/api/replays/1.gif");
     ASSERT_TRUE(gif);
     EXPECT_EQ(gif->status, 500);
-    EXPECT_TRUE(
-        board.log_has("GIF render failed: the replay tool " + tool + " cannot be started: No such file or directory"));
+    EXPECT_TRUE(board.log_has("GIF render failed after"));
+    EXPECT_TRUE(board.log_has("the replay tool " + tool + " cannot be started: No such file or directory"));
     EXPECT_EQ(c.Get("/api/replays/1.krp")->status, 200);
+}
+
+// A stand-in for the replay tool: a small real video and poster made once by ffmpeg, copied to the
+// file the board names after `seconds`, each render counted as a line in renders.txt.
+class MediaStandIn {
+public:
+    explicit MediaStandIn(int seconds = 0)
+    {
+        const std::string d = folder_.path();
+        const std::string make =
+            "cd '" + d +
+            "' && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48:rate=50 -f lavfi"
+            " -i sine=frequency=440 -t 1 -c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart small.mp4"
+            " && ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=size=64x48 -frames:v 1 small.png";
+        EXPECT_EQ(std::system(make.c_str()), 0);
+        std::ofstream(d + "/tool") << "#!/bin/sh\ncd '" << d << "'\ncat > /dev/null\nsleep " << seconds
+                                   << "\necho \"$4\" >> renders.txt\n"
+                                   << "case \"$4\" in\n*.mp4) cp small.mp4 \"$4\";;\n*.png) cp small.png \"$4\";;\n"
+                                   << "*) printf 'GIF89a;';;\nesac\n";
+        EXPECT_EQ(chmod(tool().c_str(), 0755), 0);
+    }
+    std::string tool() const { return folder_.path() + "/tool"; }
+    std::string file(const std::string& name) const { return TempFolderTest::read_text(folder_.path() + "/" + name); }
+
+private:
+    TempDir folder_;
+};
+
+// Videos and posters are drawn once and kept; their answers are cached for long, tagged, answered 304
+// when the client holds them, and cut to one byte range when asked (206, or 416 past the end).
+TEST(BoardApi, VideosAndPostersAreServedOnceWithTagsAndRanges)
+{
+    const MediaStandIn stand_in;
+    BoardProcess board({"--replay-tool", stand_in.tool()});
+    httplib::Client c = board.client();
+    ASSERT_EQ(post(c, board_golden("golden_game.krp"))->status, 201);
+    const std::string video = stand_in.file("small.mp4");
+    const std::string poster = stand_in.file("small.png");
+    const std::size_t n = video.size();
+    ASSERT_GT(n, 100u);
+    const auto whole = c.Get("/api/replays/1.mp4");
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->status, 200) << whole->body << board.log();
+    const std::string tag = whole->get_header_value("ETag");
+    EXPECT_FALSE(tag.empty());
+    struct Case {
+        const char* path;
+        httplib::Headers headers;
+        int status;
+        const char* type;
+        std::string content_range;
+        std::string body;
+    };
+    const std::string end = std::to_string(n - 1) + "/" + std::to_string(n);
+    const Case cases[] = {
+        {"/api/replays/1.mp4", {}, 200, "video/mp4", "", video},
+        {"/api/replays/1.png", {}, 200, "image/png", "", poster},
+        {"/api/replays/1.mp4",
+         {{"Range", "bytes=0-9"}},
+         206,
+         "video/mp4",
+         "bytes 0-9/" + std::to_string(n),
+         video.substr(0, 10)},
+        {"/api/replays/1.mp4",
+         {{"Range", "bytes=-5"}},
+         206,
+         "video/mp4",
+         "bytes " + std::to_string(n - 5) + "-" + end,
+         video.substr(n - 5)},
+        {"/api/replays/1.mp4",
+         {{"Range", "bytes=" + std::to_string(n - 2) + "-" + std::to_string(n + 50)}},
+         206,
+         "video/mp4",
+         "bytes " + std::to_string(n - 2) + "-" + end,
+         video.substr(n - 2)},
+        {"/api/replays/1.mp4", {{"Range", "bytes=0-1,4-5"}}, 200, "video/mp4", "", video},
+        {"/api/replays/1.mp4",
+         {{"Range", "bytes=" + std::to_string(n) + "-"}},
+         416,
+         "application/json",
+         "bytes */" + std::to_string(n),
+         ""},
+        {"/api/replays/1.mp4", {{"If-None-Match", tag}}, 304, "", "", ""},
+        {"/api/replays/1.mp4", {{"If-None-Match", "\"other\""}}, 200, "video/mp4", "", video},
+        {"/api/replays/2.mp4", {}, 404, "application/json", "", ""},
+        {"/api/replays/1.webm", {}, 404, "application/json", "", ""},
+    };
+    for (const Case& k : cases) {
+        const std::string what = std::string(k.path) + " " + (k.headers.empty() ? "" : k.headers.begin()->second);
+        const auto r = c.Get(k.path, k.headers);
+        ASSERT_TRUE(r) << what;
+        EXPECT_EQ(r->status, k.status) << what;
+        EXPECT_EQ(r->get_header_value("Content-Type"), k.type) << what;
+        EXPECT_EQ(r->get_header_value("Content-Range"), k.content_range) << what;
+        if (k.status != 404 && k.status != 416) {
+            EXPECT_EQ(r->body, k.body) << what;
+            EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=31536000, immutable") << what;
+            EXPECT_EQ(r->get_header_value("Accept-Ranges"), "bytes") << what;
+        }
+    }
+    const std::string renders = stand_in.file("renders.txt");
+    EXPECT_EQ(std::count(renders.begin(), renders.end(), '\n'), 2) << "one video and one poster:\n" << renders;
+}
+
+// Requests for a file being rendered wait for it, a few of them: the rest are told to come back, so
+// that one client cannot hold every connection's thread with the same file.
+TEST(BoardApi, AFewRequestsWaitForAFileBeingRenderedAndTheRestComeBack)
+{
+    constexpr int REQUESTS = 14;
+    constexpr int WAITERS = 8;
+    const MediaStandIn stand_in(3);
+    BoardProcess board({"--replay-tool", stand_in.tool()});
+    httplib::Client c = board.client();
+    ASSERT_EQ(post(c, board_golden("golden_game.krp"))->status, 201);
+    std::vector<std::future<int>> answers;
+    for (int i = 0; i < REQUESTS; i++)
+        answers.push_back(std::async(std::launch::async, [&board] {
+            const auto r = board.client().Get("/api/replays/1.png");
+            return r ? (r->status == 503 && r->get_header_value("Retry-After") == "10" ? 503 : r->status) : 0;
+        }));
+    std::vector<int> statuses;
+    for (auto& a : answers)
+        statuses.push_back(a.get());
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 1 + WAITERS);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 503), REQUESTS - 1 - WAITERS);
+    EXPECT_EQ(c.Get("/api/replays/1.png")->status, 200);
+    const std::string renders = stand_in.file("renders.txt");
+    EXPECT_EQ(std::count(renders.begin(), renders.end(), '\n'), 1) << renders;
+}
+
+// The files held by answers being written are bounded: while a client that reads nothing holds a
+// large video, another request for it is told to come back, a small poster is still sent, and once
+// that client is gone the video is sent again.
+TEST(BoardApi, AnswersHoldingLargeFilesAreBounded)
+{
+    TempDir folder;
+    const std::string tool = folder.path() + "/tool";
+    std::ofstream(tool) << "#!/bin/sh\ncat > /dev/null\ncase \"$4\" in\n"
+                        << "*.mp4) head -c 25165824 /dev/zero > \"$4\";;\n*) printf png > \"$4\";;\nesac\n";
+    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+    BoardProcess board({"--replay-tool", tool, "--media-memory", "40"});
+    httplib::Client c = board.client();
+    ASSERT_EQ(post(c, board_golden("golden_game.krp"))->status, 201);
+    ASSERT_EQ(c.Get("/api/replays/1.mp4")->body.size(), 25165824u) << board.log();
+    {
+        RawConnection stalled(board.port());
+        ASSERT_TRUE(stalled.send("GET /api/replays/1.mp4 HTTP/1.1\r\nHost: x\r\n\r\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto refused = c.Get("/api/replays/1.mp4");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503);
+        EXPECT_EQ(refused->get_header_value("Retry-After"), "1");
+        EXPECT_EQ(c.Get("/api/replays/1.png")->body, "png");
+    }
+    int status = 0;
+    for (int i = 0; i < 50 && status != 200; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = c.Get("/api/replays/1.mp4")->status;
+    }
+    EXPECT_EQ(status, 200);
+}
+
+// Every page of the site over HTTP: its status, its type, its policy, valid HTML to tidy; the feed is
+// XML; names from replays are looked up exactly as stored.
+TEST(BoardApi, TheSitesPagesAnswerAsTheyShould)
+{
+    const MediaStandIn stand_in;
+    BoardProcess board({"--replay-tool", stand_in.tool(), "--public-url", "https://board.example/"});
+    httplib::Client c = board.client();
+    for (const char* golden : {"bot_climb_100.krp", "script_name.krp", "bot_rejump.krp"})
+        ASSERT_EQ(post(c, board_golden(golden))->status, 201) << golden;
+    struct Case {
+        std::string path;
+        int status;
+        const char* type;
+        const char* holds; // in the body
+    };
+    const Case cases[] = {
+        {"/", 200, "text/html; charset=utf-8", "<img class=\"poster\" src=\"/api/replays/1.png\""},
+        {"/games/1", 200, "text/html; charset=utf-8", "content=\"https://board.example/api/replays/1.mp4\""},
+        {"/games/3", 200, "text/html; charset=utf-8", "<dt>ReJump</dt><dd>on</dd>"},
+        {"/games/2?x=1", 200, "text/html; charset=utf-8", "&lt;script&gt;alert(1)&lt;/script&gt;</a>"},
+        {"/games/4", 404, "text/html; charset=utf-8", "There is no game 4 on the board."},
+        {"/players/Gorvin", 200, "text/html; charset=utf-8", "<a href=\"/games/1\">"},
+        {"/players/%3Cscript%3Ealert(1)%3C%2Fscript%3E", 200, "text/html; charset=utf-8", "<a href=\"/games/2\">"},
+        {"/players/gorvin", 404, "text/html; charset=utf-8", "No games of this player"},
+        {"/players/Gorvin%ff", 404, "text/html; charset=utf-8", "No games of this player"},
+        {"/players/%00", 404, "text/html; charset=utf-8", "No games of this player"},
+        {"/players/" + std::string(8000, 'a'), 404, "text/html; charset=utf-8", "No games of this player"},
+        {"/tables/score", 200, "text/html; charset=utf-8", "<tr id=\"g3\"><td class=\"num\">2</td>"},
+        {"/tables/combo?page=1", 200, "text/html; charset=utf-8", "Best combos"},
+        {"/tables/floor?page=2", 404, "text/html; charset=utf-8", "This list ends at page 1."},
+        {"/tables/floor?page=0", 400, "text/html; charset=utf-8", "A page is a number from 1."},
+        {"/tables/floor?page=1x", 400, "text/html; charset=utf-8", "A page is a number from 1."},
+        {"/tables/names", 404, "text/html; charset=utf-8", "The tables are score, floor and combo."},
+        {"/feed.atom", 200, "application/atom+xml",
+         "<link rel=\"alternate\" type=\"text/html\" "
+         "href=\"https://board.example/games/1\"/>"},
+        {"/site.css", 200, "text/css", "background"},
+    };
+    TempDir folder;
+    for (const Case& k : cases) {
+        const auto r = c.Get(k.path);
+        ASSERT_TRUE(r) << k.path;
+        EXPECT_EQ(r->status, k.status) << k.path;
+        EXPECT_EQ(r->get_header_value("Content-Type"), k.type) << k.path;
+        EXPECT_NE(r->body.find(k.holds), std::string::npos) << k.path << "\n" << r->body;
+        EXPECT_EQ(r->body.find("<script"), std::string::npos) << k.path;
+        if (std::string(k.type).rfind("text/html", 0) != 0)
+            continue;
+        EXPECT_EQ(r->get_header_value("Content-Security-Policy"), SITE_CSP) << k.path;
+        std::ofstream(folder.path() + "/page.html") << r->body;
+        EXPECT_EQ(std::system(("tidy -q -e " + folder.path() + "/page.html").c_str()), 0) << k.path;
+    }
+    std::ofstream(folder.path() + "/feed.atom") << c.Get("/feed.atom")->body;
+    const std::string parse = "python3 -c 'import sys, xml.etree.ElementTree as T; r = T.parse(sys.argv[1]).getroot();"
+                              " sys.exit(len(r.findall(\"{http://www.w3.org/2005/Atom}entry\")) != 1)' " +
+                              folder.path() + "/feed.atom";
+    EXPECT_EQ(std::system(parse.c_str()), 0) << "one first place: the first game took all three";
+}
+
+// Link previews take the public address as given: one that is not a plain http(s) origin, or that
+// would need escaping in a page, is refused at the start.
+TEST(BoardApi, APublicAddressMustBeAPlainWebOrigin)
+{
+    TempDir folder;
+    const char* refused[] = {"ftp://board.example",   "https://board.example/krestal",
+                             "https://board example", "https://board.example\"><b>",
+                             "board.example",         ""};
+    for (const char* url : refused) {
+        const std::string command = std::string("timeout 10 ") + KRESTAL_BOARD + " --port 0 --database " +
+                                    folder.path() + "/board.db --public-url '" + url + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << url;
+    }
 }
 
 TEST(BoardApi, AnAddressOverItsRateIsToldToWait)

@@ -1,19 +1,21 @@
-// The board's GIFs come from the replay tool run as a child: the replay goes in on its standard input,
-// the GIF comes back on its standard output, the command line never depends on the replay, and a tool
-// that fails or is missing fails the render with its reason. Stand-in tools here are small scripts.
-#include "board/gif.h"
+// The board's media come from the replay tool run as a child: the replay goes in on its standard input,
+// the GIF comes back on its standard output and a video or poster in a file of a folder the board made
+// and removes, the command line never depends on the replay, and a tool that fails, is missing, or
+// writes something else or too much fails the render with its reason. Stand-in tools are small scripts.
+#include "board/media.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <regex>
 #include <string>
 
 #include "support/temp_folder.h"
 
 namespace {
 
-class GifTest : public TempFolderTest {
+class MediaTest : public TempFolderTest {
 protected:
     // A tool that ends before taking its input would otherwise end the test, as it would a board that
     // did not ignore SIGPIPE (krestal-board does).
@@ -28,9 +30,10 @@ protected:
     }
 
     // Runs the maker once; false with `problem` as it said.
-    static bool make(const GifTool& t, const Bytes& replay, Bytes& gif, std::string& problem)
+    static bool make(const MediaTool& t, const Bytes& replay, Bytes& gif, std::string& problem,
+                     MediaKind kind = MEDIA_GIF)
     {
-        return gif_maker(t)(replay, gif, problem);
+        return media_maker(t)(kind, replay, gif, problem);
     }
 };
 
@@ -38,7 +41,7 @@ protected:
 constexpr char ECHO_TOOL[] =
     "printf '%s\\n' \"$@\" > args.txt\ncat > input.bin\nprintf GIF89a\ncat input.bin\nprintf ';'\n";
 
-TEST_F(GifTest, TheReplayGoesInOnStandardInputAndTheCommandLineIsFixed)
+TEST_F(MediaTest, TheReplayGoesInOnStandardInputAndTheCommandLineIsFixed)
 {
     const std::string fixed = "render\n-\n-o\n-\n--scale\n0.5\n--fps\n10\n--max-frames\n1500\n";
     struct Case {
@@ -63,7 +66,59 @@ TEST_F(GifTest, TheReplayGoesInOnStandardInputAndTheCommandLineIsFixed)
     }
 }
 
-TEST_F(GifTest, AToolThatFailsOrIsMissingFailsTheRenderWithItsReason)
+// The stand-in writes the file named after -o: the replay it read, framed by the kind's extension.
+constexpr char FILE_TOOL[] = "printf '%s\\n' \"$@\" > args.txt\necho \"$4\" > out.txt\n"
+                             "{ echo \"${4##*.}\"; cat; } > \"$4\"\n";
+
+TEST_F(MediaTest, VideosAndPostersAreWrittenToAFileOfTheBoardsOwnAndTakenFromThere)
+{
+    struct Case {
+        MediaKind kind;
+        const char* args; // as the tool saw them, one a line
+    };
+    const Case cases[] = {
+        {MEDIA_MP4, "render\n-\n-o\n(/[^\n]+/krestal-board-\\w{6}/video\\.mp4)\n--scale\n1\n"},
+        {MEDIA_PNG, "render\n-\n-o\n(/[^\n]+/krestal-board-\\w{6}/poster\\.png)\n--scale\n1\n"},
+    };
+    const std::string path = tool("file-tool", FILE_TOOL);
+    const Bytes replay = {'K', 'R', 'P', '\n', 0, '$', '('};
+    for (const Case& c : cases) {
+        Bytes out;
+        std::string problem;
+        ASSERT_TRUE(make({path, ""}, replay, out, problem, c.kind)) << problem;
+        const std::string extension = MEDIA_KINDS[c.kind].name;
+        EXPECT_EQ(std::string(out.begin(), out.end()), extension + "\n" + std::string(replay.begin(), replay.end()));
+        std::smatch m;
+        const std::string args = read_text("args.txt");
+        ASSERT_TRUE(std::regex_match(args, m, std::regex(c.args))) << args;
+        const std::string written = m[1].str();
+        EXPECT_EQ(access(written.c_str(), F_OK), -1) << "the file is removed";
+        EXPECT_EQ(access(written.substr(0, written.rfind('/')).c_str(), F_OK), -1) << "and its folder";
+    }
+}
+
+TEST_F(MediaTest, AFileThatIsNoOrdinaryFileOrTooLargeFailsTheRender)
+{
+    struct Case {
+        const char* body; // the tool's script; $4 is the file the board reads
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cat > /dev/null\nln -s /etc/passwd \"$4\"\n", "the replay tool wrote no poster"},
+        {"cat > /dev/null\nmkdir \"$4\"\n", "the replay tool wrote no poster"},
+        {"cat > /dev/null\n: > \"$4\"\n", "the replay tool wrote no poster"},
+        {"cat > /dev/null\nhead -c 9000000 /dev/zero > \"$4\"\nsleep 5\n", "the poster grew too large"},
+        {"cat > /dev/null\necho png > \"$4\"\nexit 1\n", "the replay tool failed with exit status 1"},
+    };
+    for (const Case& c : cases) {
+        Bytes out;
+        std::string problem;
+        EXPECT_FALSE(make({tool("bad-file", c.body), ""}, Bytes(10, 'x'), out, problem, MEDIA_PNG)) << c.body;
+        EXPECT_EQ(problem, c.says) << c.body;
+    }
+}
+
+TEST_F(MediaTest, AToolThatFailsOrIsMissingFailsTheRenderWithItsReason)
 {
     struct Case {
         std::string path;
@@ -84,7 +139,7 @@ TEST_F(GifTest, AToolThatFailsOrIsMissingFailsTheRenderWithItsReason)
     }
 }
 
-TEST_F(GifTest, TheToolIsTakenFromBesideTheBoardElseFromItsGameFolder)
+TEST_F(MediaTest, TheToolIsTakenFromBesideTheBoardElseFromItsGameFolder)
 {
     ASSERT_EQ(mkdir("both", 0755), 0);
     ASSERT_EQ(mkdir("both/game", 0755), 0);
@@ -105,7 +160,7 @@ TEST_F(GifTest, TheToolIsTakenFromBesideTheBoardElseFromItsGameFolder)
         {"none/", "none/krestal-replay"}, // named in the warning and in each failed render
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gif_find_tool(dir + "/" + c.board_dir), dir + "/" + c.found) << c.board_dir;
+        EXPECT_EQ(media_find_tool(dir + "/" + c.board_dir), dir + "/" + c.found) << c.board_dir;
 }
 
 } // namespace
