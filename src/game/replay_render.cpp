@@ -68,15 +68,48 @@ bool frame_due(Render& r, int64_t tick)
     return r.next >= 0 && (tick == r.next || tick == r.last);
 }
 
+// The greeting and the music start as the play loop starts them, once the game has begun.
+void sound_begin(Render& r)
+{
+    if (!r.settings.sound)
+        return;
+    cue_play(*r.game, CUE_GREETING, false, false);
+    r.settings.sound->music_start();
+}
+
+// One tick of sound, right after the tick's frame when it has one; before the first frame it is
+// mixed only to keep the music in its place, and taken away.
+void sound_tick(Render& r)
+{
+    SoundTrack* sound = r.settings.sound;
+    if (!sound)
+        return;
+    sound->mix_tick();
+    float unheard[2 * SOUND_TRACK_TICK_FRAMES];
+    while (r.drawn < 0 && sound->take(unheard, SOUND_TRACK_TICK_FRAMES) > 0) {
+    }
+}
+
+// The last frame is shown for the hold: its own tick's sound and the rest of the hold's.
+void sound_hold(Render& r)
+{
+    for (int t = 1; r.settings.sound && t < REPLAY_RENDER_HOLD_TICKS; t++)
+        r.settings.sound->mix_tick();
+}
+
 ReplayRenderResult play_and_draw(Render& r)
 {
     Game& game = *r.game;
+    if (r.settings.sound)
+        game.cues = r.settings.sound->hooks();
     tick_begin_game(game, 0);
     tick_clock.ticks_this_second = 0;
     for (int c = 0; c < PAL_SIZE; c++)
         r.colours[c] = game_palette[c];
+    sound_begin(r);
     if (r.settings.from_floor <= 0 && !hand_over(r, 0))
         return REPLAY_RENDER_STOPPED;
+    sound_tick(r);
     for (int64_t tick = 1; tick <= r.last; tick++) {
         const TickInput in = playback_tick_input(game, options.eye_candy);
         tick_run(game, in);
@@ -84,7 +117,9 @@ ReplayRenderResult play_and_draw(Render& r)
         tick_clock.ticks_this_second = in.ticks_this_second;
         if (frame_due(r, tick) && !hand_over(r, tick))
             return REPLAY_RENDER_STOPPED;
+        sound_tick(r);
     }
+    sound_hold(r);
     return REPLAY_RENDER_DONE;
 }
 
@@ -97,6 +132,8 @@ ReplayRenderResult play_back(const Replay& replay, Render& r)
     r.game = &pb->game;
     ReplayRenderResult result = REPLAY_RENDER_NO_CHARACTER;
     watch_game([&] { return setup_game_scenery(pb->game); }, [&] { result = play_and_draw(r); });
+    if (r.settings.sound)
+        r.settings.sound->music_stop();
     playback_end(*pb);
     r.game = nullptr;
     return result;

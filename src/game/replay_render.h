@@ -12,6 +12,7 @@
 
 #include "core/replay.h"
 #include "media/gif_anim.h"
+#include "media/sound_track.h"
 
 constexpr int REPLAY_RENDER_HOLD_TICKS = 150; // the last frame, game over, stays three seconds
 
@@ -21,6 +22,10 @@ struct ReplayRenderSettings {
     int width = 640;         // size of the frames handed over; the game's frame is stretched to it
     int height = 480;
     int max_frames = 0; // above 0: ticks_per_frame grows as needed for the whole game to fit in this many frames
+    // When given, hears the game's cues and music and mixes one tick of them right after each tick's frame
+    // is handed over (and for every tick between frames); the ticks before the first frame are mixed and
+    // taken away, and after the last frame the track has as many ticks as that frame is shown.
+    SoundTrack* sound = nullptr;
 };
 
 struct ReplayFrame {

@@ -23,6 +23,7 @@
 #include "platform/gamedata.h"
 #include "platform/log.h"
 #include "support/golden.h"
+#include "support/headless_render.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ class ReplayRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        log_to_file = 0;
-        set_uformat(U_ASCII);
-        install_allegro(SYSTEM_NONE, &errno, atexit);
-        ASSERT_EQ(chdir(KRESTAL_GAME_DIR), 0);
-        const char* problem = nullptr;
-        ASSERT_TRUE(replay_render_open(nullptr, &problem)) << problem;
+        headless_render_open();
         golden = replay_load(golden_replay_path("golden_game.krp").c_str());
         ASSERT_NE(golden, nullptr);
     }
