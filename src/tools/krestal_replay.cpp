@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -34,7 +35,7 @@
 #include "platform/folders.h"
 #include "platform/log.h"
 #include "tools/replay_submit.h"
-#include "tools/replay_video.h"
+#include "game/replay_video.h"
 
 namespace {
 
@@ -544,6 +545,39 @@ Writer gif_writer(const Replay& replay, const RenderArgs& a)
     };
 }
 
+constexpr double PROGRESS_EVERY_SECONDS = 0.25;
+
+using Clock = std::chrono::steady_clock;
+
+// "done of all frames, time left" on one line of standard error, redrawn in place.
+class Progress {
+public:
+    void at(int64_t done, int64_t all)
+    {
+        const Clock::time_point now = Clock::now();
+        if (now - last_ < std::chrono::duration<double>(PROGRESS_EVERY_SECONDS))
+            return;
+        all = std::max<int64_t>(all, 1);
+        last_ = now;
+        const double spent = std::chrono::duration<double>(now - start_).count();
+        const double left = done > 0 ? spent * double(all - std::min(done, all)) / double(done) : 0.0;
+        std::fprintf(stderr, "\r%lld of %lld frames, %d:%02d left ", static_cast<long long>(done),
+                     static_cast<long long>(all), int(left) / 60, int(left) % 60);
+        drawn_ = true;
+    }
+
+    ~Progress()
+    {
+        if (drawn_)
+            std::fputc('\n', stderr);
+    }
+
+private:
+    bool drawn_ = false;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point last_{};
+};
+
 struct VideoKindText {
     OutputKind kind;
     VideoKind video;
@@ -566,7 +600,9 @@ Writer video_writer(const Replay& replay, const RenderArgs& a)
         v.video.speed = a.speed;
         v.video.sound = !a.mute;
         v.from_floor = a.from_floor;
-        v.progress = isatty(2);
+        Progress progress;
+        if (isatty(2))
+            v.progress = [&progress](int64_t done, int64_t all) { progress.at(done, all); };
         int64_t frames = 0;
         const ReplayRenderResult result = replay_video_write(replay, v, part.c_str(), &frames, &said);
         if (result != REPLAY_RENDER_DONE && said.empty())

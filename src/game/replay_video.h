@@ -1,7 +1,8 @@
 #pragma once
-// krestal-replay's videos and posters: a replay drawn into an MP4 or WebM file with its sound, or one
-// telling frame of it into a PNG picture; with a line of progress on a terminal.
+// Replays as videos and posters: a replay drawn into an MP4 or WebM file with its sound, or one telling
+// frame of it into a PNG picture. The game must be open for drawing (game/replay_render.h).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <vector>
@@ -13,11 +14,11 @@
 struct ReplayVideoArgs {
     VideoSettings video;    // kind, scale, quality, speed and sound; width and height are the game's
     int from_floor = 0;     // frames start once the character stands this high
-    bool progress = false;  // a line of progress on standard error, redrawn a few times a second
+    // Told after each frame: the frames written and about how many the video will have.
+    std::function<void(int64_t done, int64_t all)> progress;
 };
 
-// Draws the replay into the video file at `path` (the game open for drawing, see game/replay_render.h);
-// *frames gets its frames. When the file fails, REPLAY_RENDER_STOPPED with *problem set.
+// Draws the replay into the video file at `path`; *frames gets its frames. When the file fails, REPLAY_RENDER_STOPPED with *problem set.
 ReplayRenderResult replay_video_write(const Replay& replay, const ReplayVideoArgs& args, const char* path,
                                       int64_t* frames, std::string* problem);
 // The tick a poster shows unless told: the best combo's praise word at its full size, or without any

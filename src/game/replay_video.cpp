@@ -1,56 +1,42 @@
-// krestal-replay's videos and posters: the render's frames and sound handed to the media files.
-#include "tools/replay_video.h"
-
-#include <unistd.h>
+// Replays as videos and posters: the render's frames and sound handed to the media files.
+#include "game/replay_video.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 
 #include "core/playback.h"
 #include "core/scoring.h"
 #include "media/poster.h"
+#include "media/sound_track.h"
+#include "persist/options.h"
 
 namespace {
 
 // A praise word grows to its full size in this many ticks after its combo ends.
 constexpr int PRAISE_GROWN_TICKS = 65536 / PRAISE_ZOOM_GROW;
-constexpr double PROGRESS_EVERY_SECONDS = 0.25;
 
-using Clock = std::chrono::steady_clock;
-
-// "done of all frames, time left" on one line of standard error, redrawn in place.
-class Progress {
-public:
-    Progress(bool shown, int64_t all) : shown_(shown), all_(std::max<int64_t>(all, 1)) {}
-
-    void at(int64_t done)
-    {
-        const Clock::time_point now = Clock::now();
-        if (!shown_ || now - last_ < std::chrono::duration<double>(PROGRESS_EVERY_SECONDS))
-            return;
-        last_ = now;
-        const double spent = std::chrono::duration<double>(now - start_).count();
-        const double left = done > 0 ? spent * double(all_ - std::min(done, all_)) / double(done) : 0.0;
-        std::fprintf(stderr, "\r%lld of %lld frames, %d:%02d left ", static_cast<long long>(done),
-                     static_cast<long long>(all_), int(left) / 60, int(left) % 60);
-        drawn_ = true;
+// Hands every stereo frame the track has mixed to the video.
+bool drain_sound(SoundTrack* track, VideoFile* file)
+{
+    float samples[2 * SOUND_TRACK_TICK_FRAMES];
+    while (track && track->queued() > 0) {
+        const std::size_t n = track->take(samples, SOUND_TRACK_TICK_FRAMES);
+        if (!video_file_add_sound(file, samples, n))
+            return false;
     }
+    return true;
+}
 
-    ~Progress()
-    {
-        if (drawn_)
-            std::fputc('\n', stderr);
-    }
-
-private:
-    bool shown_;
-    int64_t all_;
-    bool drawn_ = false;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point last_{};
-};
+// The game's sound at the options' volumes, as the player would hear it; null without --mute's wish.
+std::unique_ptr<SoundTrack> open_track(bool wanted, std::string* problem)
+{
+    const char* why = nullptr;
+    std::unique_ptr<SoundTrack> track =
+        wanted ? sound_track_open(options.sound_volume, options.music_volume, &why) : nullptr;
+    if (wanted && !track)
+        *problem = std::string(why ? why : "the sound cannot be mixed") + " (--mute leaves the sound out)";
+    return track;
+}
 
 } // namespace
 
@@ -62,14 +48,21 @@ ReplayRenderResult replay_video_write(const Replay& replay, const ReplayVideoArg
     VideoSettings video = args.video;
     video.width = settings.width;
     video.height = settings.height;
+    const std::unique_ptr<SoundTrack> track = open_track(video.sound, problem);
+    if (video.sound && !track)
+        return REPLAY_RENDER_STOPPED;
+    settings.sound = track.get();
     VideoFile* file = video_file_open(path, video, problem);
     if (!file)
         return REPLAY_RENDER_STOPPED;
-    Progress progress(args.progress, replay_render_last_tick(replay) + REPLAY_RENDER_HOLD_TICKS);
+    const int64_t all = args.progress ? replay_render_last_tick(replay) + REPLAY_RENDER_HOLD_TICKS : 0;
     ReplayRenderResult result = replay_render(replay, settings, [&](const ReplayFrame& f) {
-        progress.at(f.tick + f.ticks_shown);
-        return video_file_add_frame(file, f.picture, f.palette, f.ticks_shown);
+        if (args.progress)
+            args.progress(f.tick + f.ticks_shown, all);
+        return video_file_add_frame(file, f.picture, f.palette, f.ticks_shown) && drain_sound(track.get(), file);
     });
+    if (result == REPLAY_RENDER_DONE && !drain_sound(track.get(), file))
+        result = REPLAY_RENDER_STOPPED;
     *frames = video_file_picture_frames(file);
     if (!video_file_close(file, problem) && result == REPLAY_RENDER_DONE)
         result = REPLAY_RENDER_STOPPED;
