@@ -69,10 +69,11 @@ const char USAGE[] = "usage: krestal-replay info FILE...\n"
                      "OUT.mp4 (H.264 and AAC) or OUT.webm (VP9 and Opus): a video at the game's 50 frames a\n"
                      "second with its sound (--mute: none), --scale 1 to 4 whole times (default 2: each game pixel\n"
                      "then has a colour sample of its own, and a browser's smoothing cannot blur the pixels);\n"
-                     "--quality Q the encoder's quality factor (lower is better; 0-51, default 28, for MP4;\n"
-                     "0-63, default 38, for WebM), --speed S 0 (smallest) to 8 (fastest). OUT.png: one frame\n"
-                     "(default: the best combo's praise at full size, else the highest floor reached; --tick T\n"
-                     "that tick), --scale 1 to 4 (default 2).\n";
+                     "--quality Q the encoder's quality factor (lower is better; 0-51, default 27, for MP4;\n"
+                     "0-63, default 40, for WebM), --speed S 0 (smallest) to 8 (fastest; default 6 for MP4, 5\n"
+                     "for WebM). OUT.png: one frame (default: the best combo's praise word grown full, else the\n"
+                     "moment the highest floor is reached: the game's finest moment; --tick T that tick),\n"
+                     "--scale 1 to 4 (default 2).\n";
 
 struct FaultText {
     ReplayFault fault;
