@@ -14,8 +14,7 @@
 struct ReplayVideoArgs {
     VideoSettings video;    // kind, scale, quality, speed and sound; width and height are the game's
     int from_floor = 0;     // frames start once the character stands this high
-    // Told after each frame: the frames written and about how many the video will have.
-    std::function<void(int64_t done, int64_t all)> progress;
+    ReplayProgress progress; // a video's frames are its ticks
 };
 
 // Draws the replay into the video file at `path`; *frames gets its frames. When the file fails, REPLAY_RENDER_STOPPED with *problem set.

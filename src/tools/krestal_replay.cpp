@@ -510,6 +510,59 @@ const char* render_problem(ReplayRenderResult result)
     }
 }
 
+constexpr double PROGRESS_EVERY_SECONDS = 0.25;
+
+using Clock = std::chrono::steady_clock;
+
+// "done of all frames, time left" on one line of standard error, redrawn in place.
+class Progress {
+public:
+    void at(int64_t done, int64_t all)
+    {
+        const Clock::time_point now = Clock::now();
+        if (first_ < 0) { // the pace is timed from the first frame: setting up takes its own while
+            first_ = done;
+            start_ = last_ = now;
+        }
+        if (now - last_ < std::chrono::duration<double>(PROGRESS_EVERY_SECONDS) || done <= first_)
+            return;
+        last_ = now;
+        all = std::max(all, done);
+        const double spent = std::chrono::duration<double>(now - start_).count();
+        const double left = spent * double(all - done) / double(done - first_);
+        std::fprintf(stderr, "\r%lld of %lld frames, %d:%02d left ", static_cast<long long>(done),
+                     static_cast<long long>(all), int(left) / 60, int(left) % 60);
+        drawn_ = true;
+    }
+
+    ~Progress()
+    {
+        if (drawn_)
+            std::fputc('\n', stderr);
+    }
+
+private:
+    bool drawn_ = false;
+    int64_t first_ = -1; // frames done when first told
+    Clock::time_point start_, last_;
+};
+
+// The progress of a render in its frames of `ticks_per_frame` ticks (as --max-frames grows them; 0 for
+// a video, whose held frame is repeated) when standard error is a terminal; nothing otherwise.
+ReplayProgress terminal_progress(Progress& shown, const RenderArgs& a, int ticks_per_frame)
+{
+    if (!isatty(2))
+        return nullptr;
+    return [&shown, &a, ticks_per_frame](int64_t done, int64_t all) {
+        if (ticks_per_frame == 0)
+            return shown.at(done, all);
+        const int64_t game = all - REPLAY_RENDER_HOLD_TICKS;
+        const int64_t fitted = a.max_frames ? (game + a.max_frames - 1) / a.max_frames : 1;
+        const int64_t per = std::max<int64_t>(ticks_per_frame, fitted);
+        shown.at(std::min(done, game) / per, (game + per - 1) / per + 1);
+    };
+}
+
 // Draws the replay into `file` as a GIF; the number of frames, or -1 with `problem` set.
 int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string& problem)
 {
@@ -520,9 +573,10 @@ int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string
     settings.width = int(std::lround(640 * a.scale));
     settings.height = int(std::lround(480 * a.scale));
     int frames = 0;
+    Progress shown;
     const ReplayRenderResult result = replay_render_gif(
         replay, settings, [file](const unsigned char* b, std::size_t n) { return std::fwrite(b, 1, n, file) == n; },
-        &frames);
+        &frames, terminal_progress(shown, a, settings.ticks_per_frame));
     if (result != REPLAY_RENDER_DONE) {
         problem = render_problem(result);
         return -1;
@@ -546,39 +600,6 @@ Writer gif_writer(const Replay& replay, const RenderArgs& a)
     };
 }
 
-constexpr double PROGRESS_EVERY_SECONDS = 0.25;
-
-using Clock = std::chrono::steady_clock;
-
-// "done of all frames, time left" on one line of standard error, redrawn in place.
-class Progress {
-public:
-    void at(int64_t done, int64_t all)
-    {
-        const Clock::time_point now = Clock::now();
-        if (now - last_ < std::chrono::duration<double>(PROGRESS_EVERY_SECONDS))
-            return;
-        all = std::max<int64_t>(all, 1);
-        last_ = now;
-        const double spent = std::chrono::duration<double>(now - start_).count();
-        const double left = done > 0 ? spent * double(all - std::min(done, all)) / double(done) : 0.0;
-        std::fprintf(stderr, "\r%lld of %lld frames, %d:%02d left ", static_cast<long long>(done),
-                     static_cast<long long>(all), int(left) / 60, int(left) % 60);
-        drawn_ = true;
-    }
-
-    ~Progress()
-    {
-        if (drawn_)
-            std::fputc('\n', stderr);
-    }
-
-private:
-    bool drawn_ = false;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point last_{};
-};
-
 struct VideoKindText {
     OutputKind kind;
     VideoKind video;
@@ -601,9 +622,8 @@ Writer video_writer(const Replay& replay, const RenderArgs& a)
         v.video.speed = a.speed;
         v.video.sound = !a.mute;
         v.from_floor = a.from_floor;
-        Progress progress;
-        if (isatty(2))
-            v.progress = [&progress](int64_t done, int64_t all) { progress.at(done, all); };
+        Progress shown;
+        v.progress = terminal_progress(shown, a, 0);
         int64_t frames = 0;
         const ReplayRenderResult result = replay_video_write(replay, v, part.c_str(), &frames, &said);
         if (result != REPLAY_RENDER_DONE && said.empty())

@@ -346,6 +346,7 @@ TEST_F(KrestalReplayTest, RenderWritesVideosThatShowAndSoundTheGameAtItsPace)
         const ToolRun r = run_tool(std::string("render - --scale 1 -o ") + c.file + " < golden_game.krp");
         ASSERT_EQ(r.code, 0) << r.out;
         EXPECT_NE(r.out.find(std::string(c.file) + ": 1030 frames at 50 a second, 640x480"), std::string::npos) << r.out;
+        EXPECT_EQ(count_lines(r.out), 1) << "off a terminal, the summary alone:\n" << r.out;
         EXPECT_EQ(probe(c.file, "stream=codec_name,width,height,r_frame_rate"), c.streams);
         // Every tick to the panel's rise a frame, the last one held REPLAY_RENDER_HOLD_TICKS.
         EXPECT_NEAR(probe_duration(c.file), double(last + REPLAY_RENDER_HOLD_TICKS) / 50, 0.02) << c.file;
@@ -389,6 +390,31 @@ TEST_F(KrestalReplayTest, RenderEnlargesVideosAndPostersTwiceWithSharpPixels)
     ASSERT_EQ(run_tool("render golden_game.krp -o first.png --tick 0 --scale 1").code, 0);
     ASSERT_EQ(run_tool("render golden_game.krp -o first.gif --scale 1 --fps 50").code, 0);
     EXPECT_TRUE(decoded_rgb("first.png", "1", 640, 480) == decoded_rgb("first.gif", "eq(n,0)", 640, 480));
+}
+
+// On a terminal (here one made by script(1)), a line of frames done and time left, redrawn in place and
+// ended before the summary; the same for a GIF, counted in its own frames.
+TEST_F(KrestalReplayTest, RenderShowsItsProgressOnATerminal)
+{
+    struct Case {
+        const char* args;
+        const char* progress; // in the line
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"-o t.mp4 --scale 1 --speed 8", " of 1030 frames, 0:", "t.mp4: 1030 frames"},
+        {"-o t.gif --scale 1 --fps 50", " of 881 frames, 0:", "t.gif: 881 frames"},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            std::string(KRESTAL_REPLAY_TOOL) + " render golden_game.krp " + c.args;
+        const std::string out = command_output("script -qec '" + command + "' /dev/null");
+        const std::size_t progress = out.find(c.progress), summary = out.find(c.summary);
+        ASSERT_NE(summary, std::string::npos) << out;
+        EXPECT_LT(progress, summary) << out;
+        EXPECT_EQ(out[0], '\r') << out;
+        EXPECT_EQ(out.substr(summary - 7, 7), "left \r\n") << "the line ends before the summary:\n" << out;
+    }
 }
 
 } // namespace
