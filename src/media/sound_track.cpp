@@ -162,9 +162,9 @@ bool bank_empty()
     for (SAMPLE* s : sound_bank.combo_voice)
         if (s)
             return false;
-    const SAMPLE* const others[] = {sound_bank.game_music, sound_bank.menu_music, sound_bank.hurry_up,
-                                    sound_bank.game_over,  sound_bank.try_again,  sound_bank.aight,
-                                    sound_bank.ring,       sound_bank.splat,      sound_bank.cheer,
+    const SAMPLE* const others[] = {sound_bank.game_music, sound_bank.menu_music,  sound_bank.hurry_up,
+                                    sound_bank.game_over,  sound_bank.try_again,   sound_bank.aight,
+                                    sound_bank.ring,       sound_bank.splat,       sound_bank.cheer,
                                     sound_bank.step,       sound_bank.menu_change, sound_bank.menu_choose};
     return std::all_of(std::begin(others), std::end(others), [](const SAMPLE* s) { return s == nullptr; });
 }

@@ -13,6 +13,7 @@ struct SoundTrackMix; // the voices and the queue, private to the mixer
 
 class SoundTrack {
 public:
+    // Cues at `sound_volume`, music at `music_volume` (0..250); with `owns_bank` the bank goes with the track.
     SoundTrack(int sound_volume, int music_volume, bool owns_bank);
     ~SoundTrack();
     SoundTrack(const SoundTrack&) = delete;
@@ -20,9 +21,12 @@ public:
 
     // hooks to put on the Game whose cues this track hears (cue_play reaches `play`/`stop` here)
     CueHooks hooks();
-    void music_start(); // the game's music starts as the game starts it (character music or the bank's game music), looping
+    // the game's music starts as the game starts it (character music or the bank's game music), looping
+    void music_start();
     void music_stop();
-    void mix_tick(); // appends one tick (SOUND_TRACK_TICK_FRAMES stereo frames) of the mix to the queue; cues raised since the last mix_tick start at its first frame
+    // appends one tick (SOUND_TRACK_TICK_FRAMES stereo frames) of the mix to the queue; cues raised since the
+    // last mix_tick start at its first frame
+    void mix_tick();
     std::size_t queued() const;                       // stereo frames waiting
     std::size_t take(float* out, std::size_t frames); // interleaved L,R in [-1, 1]; removes them; returns how many
 

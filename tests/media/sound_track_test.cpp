@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "content/character.h"
 #include "content/sound_bank.h"
 #include "content/sound_cues.h"
 #include "core/playback.h"
@@ -98,8 +99,8 @@ protected:
 
     struct Rendered {
         Samples sound;
-        std::vector<int64_t> ticks;  // of the frames
-        int64_t shown = 0;           // ticks the frames last together
+        std::vector<int64_t> ticks;   // of the frames
+        int64_t shown = 0;            // ticks the frames last together
         std::vector<uint32_t> hashes; // of the frames' pixels
     };
 
@@ -283,6 +284,36 @@ TEST_F(SoundTrackTest, MusicLoopsUntilStopped)
     muted.music_start();
     muted.mix_tick();
     EXPECT_TRUE(silent(take_all(muted), 0, TICK)) << "music at volume 0 stays silent";
+}
+
+// The character's own music sample plays in place of the bank's; music the character brings only as
+// MIDI is not mixed, and nothing plays in its place.
+TEST_F(SoundTrackTest, TheCharactersMusicTakesThePlaceOfTheBanks)
+{
+    MIDI midi{};
+    const Samples hurry_up = one_cue(CUE_HURRY_UP, CUE_OWN_PITCH, CUE_CENTRE, 150, 10);
+    struct Case {
+        SAMPLE* sample;
+        MIDI* midi;
+        bool heard; // the sample, as the cue plays it; else silence
+    };
+    const Case cases[] = {
+        {sound_bank.hurry_up, nullptr, true}, {sound_bank.hurry_up, &midi, true}, {nullptr, &midi, false}};
+    for (const Case& c : cases) {
+        character.music_sample = c.sample;
+        character.music_midi = c.midi;
+        SoundTrack track(150, 150, false);
+        track.music_start();
+        for (int t = 0; t < 10; t++)
+            track.mix_tick();
+        const Samples s = take_all(track);
+        if (c.heard)
+            EXPECT_TRUE(s == hurry_up) << "with MIDI " << (c.midi != nullptr);
+        else
+            EXPECT_TRUE(silent(s, 0, s.size() / 2));
+    }
+    character.music_sample = nullptr;
+    character.music_midi = nullptr;
 }
 
 // The track lasts as long as the frames, the same replay gives the same samples, and listening
