@@ -274,14 +274,17 @@ bool open_sound(VideoFile& v)
 
 bool open_file(VideoFile& v, const char* path)
 {
-    const int allocated = avformat_alloc_output_context2(&v.format, nullptr, kind_of(v.settings.kind).muxer, path);
+    // A file's name and nothing else: a name with a colon is no network address to FFmpeg.
+    const std::string url = std::string("file:") + path;
+    const int allocated =
+        avformat_alloc_output_context2(&v.format, nullptr, kind_of(v.settings.kind).muxer, url.c_str());
     v.packet = av_packet_alloc();
-    if (allocated < 0 || !v.packet)
+    if (allocated < 0 || !v.packet || !(v.format->protocol_whitelist = av_strdup("file")))
         return fail(v, "out of memory", allocated);
     if (!open_picture(v) || (v.settings.sound && !open_sound(v)))
         return false;
     if (!(v.format->oformat->flags & AVFMT_NOFILE)) {
-        const int opened = avio_open(&v.format->pb, path, AVIO_FLAG_WRITE);
+        const int opened = avio_open2(&v.format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
         if (opened < 0)
             return fail(v, "opening the file", opened);
     }

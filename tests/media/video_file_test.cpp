@@ -170,6 +170,10 @@ TEST_F(VideoFileTest, RefusesWhatItCannotWriteAndSaysWhy)
         EXPECT_EQ(video_file_open(c.path, s, &problem), nullptr) << c.says;
         EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
     }
+    // A name that looks like an address is still a file's name.
+    ASSERT_TRUE(write_video("http:x.mp4", VideoSettings{}, 1));
+    EXPECT_FALSE(raw_bytes("http:x.mp4").empty());
+
     VideoSettings webm;
     webm.kind = VIDEO_WEBM;
     webm.quality = video_file_worst_quality(VIDEO_WEBM);
