@@ -55,8 +55,8 @@ void BM_VideoOfAMinute(benchmark::State& state)
         return;
     }
     const VideoKind kind = state.range(0) ? VIDEO_WEBM : VIDEO_MP4;
-    const std::string path = std::string("/tmp/krestal_video_bench_") + std::to_string(getpid()) +
-                             (kind == VIDEO_WEBM ? ".webm" : ".mp4");
+    const std::string path =
+        std::string("/tmp/krestal_video_bench_") + std::to_string(getpid()) + (kind == VIDEO_WEBM ? ".webm" : ".mp4");
     ReplayVideoArgs args;
     args.video.kind = kind;
     args.video.threads = 1;

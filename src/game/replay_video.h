@@ -12,12 +12,13 @@
 #include "media/video_file.h"
 
 struct ReplayVideoArgs {
-    VideoSettings video;    // kind, scale, quality, speed and sound; width and height are the game's
-    int from_floor = 0;     // frames start once the character stands this high
+    VideoSettings video;     // kind, scale, quality, speed and sound; width and height are the game's
+    int from_floor = 0;      // frames start once the character stands this high
     ReplayProgress progress; // a video's frames are its ticks
 };
 
-// Draws the replay into the video file at `path`; *frames gets its frames. When the file fails, REPLAY_RENDER_STOPPED with *problem set.
+// Draws the replay into the video file at `path`; *frames gets its frames. When the file fails, REPLAY_RENDER_STOPPED
+// with *problem set.
 ReplayRenderResult replay_video_write(const Replay& replay, const ReplayVideoArgs& args, const char* path,
                                       int64_t* frames, std::string* problem);
 // The tick a poster shows unless told: the best combo's praise word at its full size, or without any

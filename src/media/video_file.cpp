@@ -20,7 +20,7 @@ struct Kind {
     const char* muxer;
     const char* video_encoder;
     const char* audio_encoder;
-    int worst_quality;   // the encoder's constant-quality factor runs 0..this
+    int worst_quality; // the encoder's constant-quality factor runs 0..this
     // The brick walls are hard to compress: at these a minute of play stays near 5 MB and its frames
     // near the game's (PSNR 28 dB or more), encoded in about the time it plays.
     int default_quality;
@@ -33,7 +33,7 @@ constexpr Kind KINDS[] = {
 };
 
 // x264's presets from the slowest (smallest file) to the fastest, one a speed setting.
-const char* const X264_PRESETS[VIDEO_FILE_SPEEDS] = {"veryslow", "slower", "slow",      "medium",   "fast",
+const char* const X264_PRESETS[VIDEO_FILE_SPEEDS] = {"veryslow", "slower",   "slow",      "medium",   "fast",
                                                      "faster",   "veryfast", "superfast", "ultrafast"};
 // VP9 is tuned for speeds from this one on by its real-time deadline.
 constexpr int VP9_REALTIME_FROM_SPEED = 5;
@@ -351,8 +351,8 @@ void fill_chroma(VideoFile& v, BITMAP* picture, AVFrame* f)
         uint8_t* w = f->data[2] + std::ptrdiff_t(cy) * f->linesize[2];
         for (int cx = 0; cx < columns; cx++) {
             const int x0 = v.chroma_x0[cx], x1 = v.chroma_x1[cx];
-            const uint32_t sum = v.uv_of[top[x0]] + v.uv_of[top[x1]] + v.uv_of[bottom[x0]] + v.uv_of[bottom[x1]] +
-                                 (2u | 2u << 16);
+            const uint32_t sum =
+                v.uv_of[top[x0]] + v.uv_of[top[x1]] + v.uv_of[bottom[x0]] + v.uv_of[bottom[x1]] + (2u | 2u << 16);
             u[cx] = uint8_t((sum & 0xffff) >> 2);
             w[cx] = uint8_t(sum >> 18);
         }
@@ -404,9 +404,8 @@ VideoFile* video_file_open(const char* path, const VideoSettings& settings, std:
     auto* v = new VideoFile;
     v->settings = video_file_defaults(settings);
     const VideoSettings& s = v->settings;
-    if (s.scale < 1 || s.scale > VIDEO_FILE_MAX_SCALE || s.width <= 0 || s.height <= 0 ||
-        (s.width * s.scale) % 2 || (s.height * s.scale) % 2 || s.quality > video_file_worst_quality(s.kind) ||
-        s.speed >= VIDEO_FILE_SPEEDS)
+    if (s.scale < 1 || s.scale > VIDEO_FILE_MAX_SCALE || s.width <= 0 || s.height <= 0 || (s.width * s.scale) % 2 ||
+        (s.height * s.scale) % 2 || s.quality > video_file_worst_quality(s.kind) || s.speed >= VIDEO_FILE_SPEEDS)
         fail(*v, "the video's size, scale, quality or speed is out of range");
     else if (open_file(*v, path))
         map_chroma_columns(*v);
@@ -446,7 +445,8 @@ bool video_file_add_sound(VideoFile* v, const float* samples, std::size_t frames
         return v->problem.empty();
     while (frames > 0) {
         if (v->sound_filled == 0) {
-            e.frame->nb_samples = e.codec->frame_size > 0 ? e.codec->frame_size : VIDEO_FILE_SOUND_RATE / VIDEO_FILE_FPS;
+            e.frame->nb_samples =
+                e.codec->frame_size > 0 ? e.codec->frame_size : VIDEO_FILE_SOUND_RATE / VIDEO_FILE_FPS;
             const int writable = av_frame_make_writable(e.frame);
             if (writable < 0)
                 return fail(*v, "out of memory", writable);

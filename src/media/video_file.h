@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-constexpr int VIDEO_FILE_FPS = 50;             // frames a second: one a game tick
-constexpr int VIDEO_FILE_SOUND_RATE = 48000;   // stereo frames a second of the sound handed over
-constexpr int VIDEO_FILE_MAX_SCALE = 4;        // largest enlargement
-constexpr int VIDEO_FILE_SPEEDS = 9;           // speed settings 0 (smallest file) .. 8 (fastest)
+constexpr int VIDEO_FILE_FPS = 50;           // frames a second: one a game tick
+constexpr int VIDEO_FILE_SOUND_RATE = 48000; // stereo frames a second of the sound handed over
+constexpr int VIDEO_FILE_MAX_SCALE = 4;      // largest enlargement
+constexpr int VIDEO_FILE_SPEEDS = 9;         // speed settings 0 (smallest file) .. 8 (fastest)
 
 enum VideoKind { VIDEO_MP4, VIDEO_WEBM };
 

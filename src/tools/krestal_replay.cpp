@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdarg>
@@ -30,12 +30,12 @@
 #include "core/playback.h"
 #include "core/replay_check.h"
 #include "game/replay_render.h"
+#include "game/replay_video.h"
 #include "persist/replay_file.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/log.h"
 #include "tools/replay_submit.h"
-#include "game/replay_video.h"
 
 namespace {
 
@@ -355,8 +355,8 @@ struct RenderArgs {
     int speed = -1;
     bool mute = false;
     bool gif_pace = false; // --fps or --max-frames given
-    int64_t tick = -1; // the poster's; -1 chooses
-    int max_frames = 0; // 0: as many as the pace gives
+    int64_t tick = -1;     // the poster's; -1 chooses
+    int max_frames = 0;    // 0: as many as the pace gives
     const char* character = nullptr;
     std::string game_dir;
 };
@@ -614,7 +614,8 @@ constexpr VideoKindText VIDEO_KIND_TEXTS[] = {
 Writer video_writer(const Replay& replay, const RenderArgs& a)
 {
     return [&replay, &a](FILE*, const std::string& part, std::string& said) {
-        const VideoKindText& k = VIDEO_KIND_TEXTS[a.kind == OUTPUT_WEBM];
+        const VideoKindText& k = *std::find_if(std::begin(VIDEO_KIND_TEXTS), std::end(VIDEO_KIND_TEXTS),
+                                               [&a](const VideoKindText& t) { return t.kind == a.kind; });
         ReplayVideoArgs v;
         v.video.kind = k.video;
         v.video.scale = int(a.scale);
@@ -629,9 +630,9 @@ Writer video_writer(const Replay& replay, const RenderArgs& a)
         if (result != REPLAY_RENDER_DONE && said.empty())
             said = render_problem(result);
         if (result == REPLAY_RENDER_DONE)
-            said = format("%s: %lld frames at %d a second, %dx%d, %s\n", a.output.c_str(),
-                          static_cast<long long>(frames), VIDEO_FILE_FPS, 640 * v.video.scale, 480 * v.video.scale,
-                          a.mute ? k.mute : k.streams);
+            said =
+                format("%s: %lld frames at %d a second, %dx%d, %s\n", a.output.c_str(), static_cast<long long>(frames),
+                       VIDEO_FILE_FPS, 640 * v.video.scale, 480 * v.video.scale, a.mute ? k.mute : k.streams);
         return result == REPLAY_RENDER_DONE;
     };
 }
@@ -711,7 +712,7 @@ int run_render(int argc, char** argv)
     std::string problem;
     if (!start_drawing(a, problem))
         return fail_render("render", problem);
-    const Writer write = a.kind == OUTPUT_PNG ? poster_writer(*f.replay, a)
+    const Writer write = a.kind == OUTPUT_PNG   ? poster_writer(*f.replay, a)
                          : a.kind == OUTPUT_GIF ? gif_writer(*f.replay, a)
                                                 : video_writer(*f.replay, a);
     const int status = to_output ? render_to_output(*f.replay, a) : render_to_file(a, out, write);

@@ -345,7 +345,8 @@ TEST_F(KrestalReplayTest, RenderWritesVideosThatShowAndSoundTheGameAtItsPace)
     for (const Case& c : cases) {
         const ToolRun r = run_tool(std::string("render - --scale 1 -o ") + c.file + " < golden_game.krp");
         ASSERT_EQ(r.code, 0) << r.out;
-        EXPECT_NE(r.out.find(std::string(c.file) + ": 1030 frames at 50 a second, 640x480"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string(c.file) + ": 1030 frames at 50 a second, 640x480"), std::string::npos)
+            << r.out;
         EXPECT_EQ(count_lines(r.out), 1) << "off a terminal, the summary alone:\n" << r.out;
         EXPECT_EQ(probe(c.file, "stream=codec_name,width,height,r_frame_rate"), c.streams);
         // Every tick to the panel's rise a frame, the last one held REPLAY_RENDER_HOLD_TICKS.
@@ -406,8 +407,7 @@ TEST_F(KrestalReplayTest, RenderShowsItsProgressOnATerminal)
         {"-o t.gif --scale 1 --fps 50", " of 881 frames, 0:", "t.gif: 881 frames"},
     };
     for (const Case& c : cases) {
-        const std::string command =
-            std::string(KRESTAL_REPLAY_TOOL) + " render golden_game.krp " + c.args;
+        const std::string command = std::string(KRESTAL_REPLAY_TOOL) + " render golden_game.krp " + c.args;
         const std::string out = command_output("script -qec '" + command + "' /dev/null");
         const std::size_t progress = out.find(c.progress), summary = out.find(c.summary);
         ASSERT_NE(summary, std::string::npos) << out;
