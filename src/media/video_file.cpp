@@ -21,20 +21,35 @@ struct Kind {
     const char* video_encoder;
     const char* audio_encoder;
     int worst_quality; // the encoder's constant-quality factor runs 0..this
-    // The brick walls are hard to compress: at these a minute of play stays near 5 MB and its frames
-    // near the game's (PSNR 28 dB or more), encoded in about the time it plays.
+    // The brick walls are hard to compress: at these an MP4 of a minute of play stays under 6 MB and
+    // its frames near the game's (PSNR 28 dB or more), encoded in less time than it plays.
     int default_quality;
     int default_speed;
     int64_t audio_bit_rate; // bits a second
 };
 constexpr Kind KINDS[] = {
-    {VIDEO_MP4, "mp4", "libx264", "aac", 51, 27, 6, 96000},
+    {VIDEO_MP4, "mp4", "libx264", "aac", 51, 26, 6, 96000},
     {VIDEO_WEBM, "webm", "libvpx-vp9", "libopus", 63, 40, 5, 96000},
 };
 
-// x264's presets from the slowest (smallest file) to the fastest, one a speed setting.
-const char* const X264_PRESETS[VIDEO_FILE_SPEEDS] = {"veryslow", "slower",   "slow",      "medium",   "fast",
-                                                     "faster",   "veryfast", "superfast", "ultrafast"};
+// x264's presets from the slowest (smallest file) to the fastest, one a speed setting, with changes of
+// our own. At the default speed the sub-pixel search is the quickest and the look-ahead short: a fifth
+// less time for a file a few percent larger, as the tower scrolls at a steady pace.
+struct X264Speed {
+    const char* preset;
+    const char* params;
+};
+const X264Speed X264_SPEEDS[VIDEO_FILE_SPEEDS] = {
+    {"veryslow", ""},
+    {"slower", ""},
+    {"slow", ""},
+    {"medium", ""},
+    {"fast", ""},
+    {"faster", ""},
+    {"veryfast", "subme=1:rc-lookahead=5"},
+    {"superfast", ""},
+    {"ultrafast", ""},
+};
 // VP9 is tuned for speeds from this one on by its real-time deadline.
 constexpr int VP9_REALTIME_FROM_SPEED = 5;
 
@@ -195,7 +210,8 @@ AVDictionary* picture_options(const VideoSettings& s)
     AVDictionary* options = nullptr;
     av_dict_set_int(&options, "crf", s.quality, 0);
     if (s.kind == VIDEO_MP4) {
-        av_dict_set(&options, "preset", X264_PRESETS[s.speed], 0);
+        av_dict_set(&options, "preset", X264_SPEEDS[s.speed].preset, 0);
+        av_dict_set(&options, "x264-params", X264_SPEEDS[s.speed].params, 0);
         // Flat colours and hard edges gain nothing from x264's psycho-visual tuning: without it the
         // pictures stay nearer the game's at the same size, and it encodes faster.
         av_dict_set(&options, "tune", "psnr", 0);
