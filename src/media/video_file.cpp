@@ -219,6 +219,8 @@ AVDictionary* picture_options(const VideoSettings& s)
         av_dict_set(&options, "deadline", s.speed >= VP9_REALTIME_FROM_SPEED ? "realtime" : "good", 0);
         av_dict_set_int(&options, "cpu-used", s.speed, 0);
         av_dict_set_int(&options, "row-mt", 1, 0);
+        // Tuned for screen content: the game's flat colours and hard edges make smaller files.
+        av_dict_set(&options, "tune-content", "screen", 0);
     }
     return options;
 }
