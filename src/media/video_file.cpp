@@ -80,22 +80,14 @@ void pack_float(AVFrame* f, int at, const float* lr, int n)
     std::memcpy(reinterpret_cast<float*>(f->data[0]) + 2 * at, lr, sizeof(float) * 2 * std::size_t(n));
 }
 
-void pack_short(AVFrame* f, int at, const float* lr, int n)
-{
-    int16_t* out = reinterpret_cast<int16_t*>(f->data[0]) + 2 * at;
-    for (int i = 0; i < 2 * n; i++)
-        out[i] = int16_t(std::lround(std::clamp(lr[i], -1.0f, 1.0f) * 32767.0f));
-}
-
 struct SoundFormat {
     AVSampleFormat format;
     PackSound pack;
 };
-// The sample formats packed here, the likeliest first.
+// The sample formats packed here: AAC's planar and Opus's interleaved floats.
 constexpr SoundFormat SOUND_FORMATS[] = {
     {AV_SAMPLE_FMT_FLTP, pack_planar_float},
     {AV_SAMPLE_FMT_FLT, pack_float},
-    {AV_SAMPLE_FMT_S16, pack_short},
 };
 
 } // namespace
@@ -256,8 +248,8 @@ bool open_picture(VideoFile& v)
 
 bool choose_sound_format(VideoFile& v, Encoder& e)
 {
-    for (const AVSampleFormat* f = e.codec->codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; f++)
-        for (const SoundFormat& known : SOUND_FORMATS)
+    for (const SoundFormat& known : SOUND_FORMATS)
+        for (const AVSampleFormat* f = e.codec->codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; f++)
             if (known.format == *f) {
                 e.codec->sample_fmt = *f;
                 v.pack = known.pack;
