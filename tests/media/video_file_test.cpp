@@ -49,7 +49,7 @@ protected:
         TempDirTest::TearDown();
     }
 
-    // Three frames, the last held `hold` ticks, with a tone under them when `sound`.
+    // Three frames, the last held `hold` ticks, with a tone on the left under them when `sound`.
     bool write_video(const std::string& path, VideoSettings s, int hold)
     {
         s.width = W;
@@ -60,14 +60,17 @@ protected:
         if (!v)
             return false;
         std::vector<float> tone(2 * VIDEO_FILE_SOUND_RATE / VIDEO_FILE_FPS);
-        for (std::size_t i = 0; i < tone.size(); i++)
+        for (std::size_t i = 0; i < tone.size(); i += 2)
             tone[i] = 0.5f * float(std::sin(double(i / 2) * 2 * M_PI * 440 / VIDEO_FILE_SOUND_RATE));
         for (int f = 0; f < 3; f++) {
             draw_blocks(picture, f);
             const int ticks = f == 2 ? hold : 1;
             EXPECT_TRUE(video_file_add_frame(v, picture, palette, ticks));
-            for (int t = 0; t < ticks; t++)
-                EXPECT_TRUE(video_file_add_sound(v, tone.data(), tone.size() / 2));
+            // In two uneven parts, as a mixer may hand them over: the encoders' frames are 1024 or 960.
+            for (int t = 0; t < ticks; t++) {
+                EXPECT_TRUE(video_file_add_sound(v, tone.data(), 701));
+                EXPECT_TRUE(video_file_add_sound(v, tone.data() + 2 * 701, tone.size() / 2 - 701));
+            }
         }
         EXPECT_EQ(video_file_picture_frames(v), 2 + hold);
         const bool closed = video_file_close(v, &problem);
@@ -104,6 +107,12 @@ TEST_F(VideoFileTest, EachKindHoldsItsStreamsAtFiftyFramesASecondForAllItsTicks)
         EXPECT_EQ(decoded_rgb(c.file, "1", W, H).size(), 50u) << c.file << ": the held frame is shown 48 times";
         if (c.sound) {
             EXPECT_GT(loudest_db(c.file), -10.0) << c.file << ": the tone is heard";
+            const std::vector<float> lr = decoded_sound(c.file);
+            double left = 0, right = 0;
+            for (std::size_t i = 0; i + 1 < lr.size(); i += 2)
+                left += lr[i] * lr[i], right += lr[i + 1] * lr[i + 1];
+            EXPECT_GT(left, 100 * right) << c.file << ": the tone is on the left alone";
+            EXPECT_NEAR(double(lr.size()) / 2 / VIDEO_FILE_SOUND_RATE, 50 / 50.0, 0.03) << c.file;
         }
     }
     // The MP4's index comes before its data: a browser plays it while it loads.

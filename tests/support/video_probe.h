@@ -2,6 +2,7 @@
 // Video and picture files read back by the ffprobe and ffmpeg programs, as a player would read them.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ inline double psnr(const std::vector<unsigned char>& a, const std::vector<unsign
         squares += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
     const double mean = squares / double(std::max<std::size_t>(a.size(), 1));
     return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
+}
+
+// The file's sound as interleaved stereo floats at 48 kHz.
+inline std::vector<float> decoded_sound(const std::string& path)
+{
+    const std::string bytes = command_output("ffmpeg -v error -i '" + path + "' -vn -f f32le -ac 2 -ar 48000 -");
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
 }
 
 // The loudest sample of the file's sound in dB below full scale; -100 when it has none or is silent.
