@@ -3,7 +3,7 @@
 //   verify [--jobs N] FILE...   plays each game again and compares it with its header, N at a time
 //   render FILE -o OUT.gif|OUT.mp4|OUT.webm|OUT.png [--scale N] [--from-floor F] [--fps N] [--max-frames N]
 //          [--quality Q] [--speed S] [--mute] [--tick T] [--character NAME] [--game-dir DIR]
-//          (FILE - reads standard input, -o - writes a GIF to standard output; tools/replay_video.cpp)
+//          (FILE - reads standard input, -o - writes a GIF to standard output; game/replay_video.cpp)
 //   submit FILE... --server URL   sends the files to a leaderboard (tools/replay_submit.cpp)
 #include <allegro.h>
 #include <fcntl.h>
