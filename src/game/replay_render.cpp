@@ -224,13 +224,16 @@ ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSetting
 }
 
 ReplayRenderResult replay_render_gif(const Replay& replay, const ReplayRenderSettings& settings, GifSink sink,
-                                     int* frames)
+                                     int* frames, const ReplayProgress& progress)
 {
     constexpr int CENTISECONDS_PER_TICK = 100 / PLAYBACK_TICKS_PER_SECOND;
     GifAnim* gif = gif_anim_begin(std::move(sink), settings.width, settings.height);
     if (!gif)
         return REPLAY_RENDER_STOPPED;
-    const ReplayRenderResult result = replay_render(replay, settings, [gif](const ReplayFrame& f) {
+    const int64_t all = progress ? replay_render_last_tick(replay) + REPLAY_RENDER_HOLD_TICKS : 0;
+    const ReplayRenderResult result = replay_render(replay, settings, [&](const ReplayFrame& f) {
+        if (progress)
+            progress(f.tick + f.ticks_shown, all);
         return gif_anim_add(gif, f.picture, f.palette, f.ticks_shown * CENTISECONDS_PER_TICK);
     });
     if (frames)

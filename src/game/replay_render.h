@@ -37,6 +37,8 @@ struct ReplayFrame {
 
 // Takes one frame; false stops the render.
 using ReplayFrameSink = std::function<bool(const ReplayFrame& frame)>;
+// Told after each frame: the ticks shown so far and about how many the render will show, hold included.
+using ReplayProgress = std::function<void(int64_t ticks_done, int64_t ticks_all)>;
 
 enum ReplayRenderResult {
     REPLAY_RENDER_DONE,
@@ -61,4 +63,4 @@ ReplayRenderResult replay_render(const Replay& replay, const ReplayRenderSetting
 // The same frames as an animated GIF written to `sink`, each lasting its ticks; REPLAY_RENDER_STOPPED
 // when the GIF could not be written. *frames (when given) gets the number of frames written.
 ReplayRenderResult replay_render_gif(const Replay& replay, const ReplayRenderSettings& settings, GifSink sink,
-                                     int* frames = nullptr);
+                                     int* frames = nullptr, const ReplayProgress& progress = nullptr);

@@ -1,23 +1,27 @@
 // krestal-replay: describes, checks and draws replay files without a display or a sound device.
 //   info FILE...     one JSON object per file
 //   verify [--jobs N] FILE...   plays each game again and compares it with its header, N at a time
-//   render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N] [--max-frames N] [--character NAME]
-//          [--game-dir DIR]   (FILE - reads standard input, -o - writes standard output)
+//   render FILE -o OUT.gif|OUT.mp4|OUT.webm|OUT.png [--scale N] [--from-floor F] [--fps N] [--max-frames N]
+//          [--quality Q] [--speed S] [--mute] [--tick T] [--character NAME] [--game-dir DIR]
+//          (FILE - reads standard input, -o - writes a GIF to standard output; game/replay_video.cpp)
 //   submit FILE... --server URL   sends the files to a leaderboard (tools/replay_submit.cpp)
 #include <allegro.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +30,7 @@
 #include "core/playback.h"
 #include "core/replay_check.h"
 #include "game/replay_render.h"
+#include "game/replay_video.h"
 #include "persist/replay_file.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -48,6 +53,9 @@ const char USAGE[] = "usage: krestal-replay info FILE...\n"
                      "       krestal-replay verify [--jobs N] FILE...\n"
                      "       krestal-replay render FILE -o OUT.gif [--scale N] [--from-floor F] [--fps N]\n"
                      "                             [--max-frames N] [--character NAME] [--game-dir DIR]\n"
+                     "       krestal-replay render FILE -o OUT.mp4|OUT.webm [--scale N] [--from-floor F]\n"
+                     "                             [--quality Q] [--speed S] [--mute] [...]\n"
+                     "       krestal-replay render FILE -o OUT.png [--tick T] [--scale N] [...]\n"
                      "       krestal-replay submit FILE... --server URL\n"
                      "info: one JSON object per file. verify: plays each game again from its seed and input and\n"
                      "compares score, floor and best combo with its header, N files at once (default: one per core);\n"
@@ -57,7 +65,15 @@ const char USAGE[] = "usage: krestal-replay info FILE...\n"
                      "when the game would\n"
                      "take more. FILE - reads the replay from standard input, -o - writes the GIF to standard\n"
                      "output (and nothing else there). --game-dir DIR takes the data set and characters from\n"
-                     "DIR, --character NAME draws that character.\n";
+                     "DIR, --character NAME draws that character.\n"
+                     "OUT.mp4 (H.264 and AAC) or OUT.webm (VP9 and Opus): a video at the game's 50 frames a\n"
+                     "second with its sound (--mute: none), --scale 1 to 4 whole times (default 2: each game pixel\n"
+                     "then has a colour sample of its own, and a browser's smoothing cannot blur the pixels);\n"
+                     "--quality Q the encoder's quality factor (lower is better; 0-51, default 26, for MP4;\n"
+                     "0-63, default 40, for WebM), --speed S 0 (smallest) to 8 (fastest; default 6 for MP4, 5\n"
+                     "for WebM). OUT.png: one frame (default: the best combo's praise word grown full, else the\n"
+                     "moment the highest floor is reached: the game's finest moment; --tick T that tick),\n"
+                     "--scale 1 to 4 (default 2).\n";
 
 struct FaultText {
     ReplayFault fault;
@@ -312,13 +328,35 @@ int run_verify(int count, char** args)
     return VerifyRun(int(files.size()), files.data()).run(std::min(jobs, int(files.size())));
 }
 
+enum OutputKind { OUTPUT_GIF, OUTPUT_MP4, OUTPUT_WEBM, OUTPUT_PNG };
+
+// The kinds of output by their names' endings; - is a GIF on standard output.
+struct OutputEnding {
+    const char* ending;
+    OutputKind kind;
+};
+constexpr OutputEnding OUTPUT_ENDINGS[] = {
+    {".gif", OUTPUT_GIF}, {".mp4", OUTPUT_MP4}, {".webm", OUTPUT_WEBM}, {".png", OUTPUT_PNG}};
+
+// Videos and posters are enlarged twice by default: each game pixel then owns a colour sample of
+// yuv420p video (at 1x four pixels share one and thin coloured edges bleed), and a browser that
+// enlarges a 640x480 picture smooths its pixels into a blur.
+constexpr int VIDEO_DEFAULT_SCALE = 2;
+
 struct RenderArgs {
     const char* input = nullptr;
     std::string output;
+    OutputKind kind = OUTPUT_GIF;
     double scale = 0.5; // a 60-second game then takes a few seconds to draw, not ten
+    bool scale_given = false;
     int from_floor = 0;
     int fps = 25;
-    int max_frames = 0; // 0: as many as the pace gives
+    int quality = -1; // -1: the video's default
+    int speed = -1;
+    bool mute = false;
+    bool gif_pace = false; // --fps or --max-frames given
+    int64_t tick = -1;     // the poster's; -1 chooses
+    int max_frames = 0;    // 0: as many as the pace gives
     const char* character = nullptr;
     std::string game_dir;
 };
@@ -330,6 +368,7 @@ bool take_option(RenderArgs& a, const char* name, const char* value)
         return !(a.output = value).empty();
     if (n == "--from-floor")
         return whole_number(value, 0, 1000000, a.from_floor);
+    a.gif_pace = a.gif_pace || n == "--fps" || n == "--max-frames";
     if (n == "--fps")
         return whole_number(value, 1, PLAYBACK_TICKS_PER_SECOND, a.fps) && PLAYBACK_TICKS_PER_SECOND % a.fps == 0;
     if (n == "--max-frames")
@@ -338,18 +377,66 @@ bool take_option(RenderArgs& a, const char* name, const char* value)
         return (a.character = value)[0] != 0;
     if (n == "--game-dir")
         return !(a.game_dir = value).empty();
+    if (n == "--quality")
+        return whole_number(value, 0, 63, a.quality);
+    if (n == "--speed")
+        return whole_number(value, 0, VIDEO_FILE_SPEEDS - 1, a.speed);
+    if (n == "--tick") {
+        int tick = 0;
+        const bool fine = whole_number(value, 0, int(PLAYBACK_MAX_TICKS), tick);
+        a.tick = tick;
+        return fine;
+    }
     if (n == "--scale") {
         char* end = nullptr;
         a.scale = std::strtod(value, &end);
+        a.scale_given = true;
         return end != value && *end == 0 && a.scale >= 0.25 && a.scale <= 4.0;
     }
     return false;
 }
 
+bool refuse(const char* why)
+{
+    std::fprintf(stderr, "krestal-replay: %s\n", why);
+    return false;
+}
+
+// The output's kind from its name, and the options checked against it: videos and posters take whole
+// scales, a video's quality fits its encoder.
+bool settle_output_kind(RenderArgs& a)
+{
+    bool known = a.output == STANDARD_STREAM;
+    for (const OutputEnding& e : OUTPUT_ENDINGS) {
+        const std::size_t n = std::strlen(e.ending);
+        if (a.output.size() > n && strcasecmp(a.output.c_str() + a.output.size() - n, e.ending) == 0)
+            a.kind = e.kind, known = true;
+    }
+    if (!known)
+        return refuse("-o: the name ends in .gif, .mp4, .webm or .png (or is - for a GIF on standard output)");
+    if (a.kind == OUTPUT_GIF)
+        return (a.quality < 0 && a.speed < 0 && !a.mute && a.tick < 0) ||
+               refuse("--quality, --speed, --mute and --tick are for videos and posters");
+    if (a.gif_pace)
+        return refuse("--fps and --max-frames are for GIF pictures: a video shows every tick");
+    if (!a.scale_given)
+        a.scale = VIDEO_DEFAULT_SCALE;
+    if (a.scale != std::floor(a.scale) || a.scale < 1)
+        return refuse("--scale: videos and posters take a whole number from 1 to 4");
+    if (a.kind == OUTPUT_PNG)
+        return (a.quality < 0 && a.speed < 0 && !a.mute) || refuse("--quality, --speed and --mute are for videos");
+    const VideoKind video = a.kind == OUTPUT_WEBM ? VIDEO_WEBM : VIDEO_MP4;
+    if (a.quality > video_file_worst_quality(video))
+        return refuse(a.kind == OUTPUT_WEBM ? "--quality: 0 to 63 for WebM" : "--quality: 0 to 51 for MP4");
+    return a.tick < 0 || refuse("--tick is for posters");
+}
+
 bool parse_render_args(int argc, char** argv, RenderArgs& a)
 {
     for (int i = 0; i < argc; i++) {
-        if (argv[i][0] != '-' || std::strcmp(argv[i], STANDARD_STREAM) == 0) {
+        if (std::strcmp(argv[i], "--mute") == 0) {
+            a.mute = true;
+        } else if (argv[i][0] != '-' || std::strcmp(argv[i], STANDARD_STREAM) == 0) {
             if (a.input)
                 return false;
             a.input = argv[i];
@@ -360,7 +447,7 @@ bool parse_render_args(int argc, char** argv, RenderArgs& a)
             i++;
         }
     }
-    return a.input && !a.output.empty();
+    return a.input && !a.output.empty() && settle_output_kind(a);
 }
 
 // The folder of this program, ending in '/': the game's own folder, or the install's programs.
@@ -423,6 +510,59 @@ const char* render_problem(ReplayRenderResult result)
     }
 }
 
+constexpr double PROGRESS_EVERY_SECONDS = 0.25;
+
+using Clock = std::chrono::steady_clock;
+
+// "done of all frames, time left" on one line of standard error, redrawn in place.
+class Progress {
+public:
+    void at(int64_t done, int64_t all)
+    {
+        const Clock::time_point now = Clock::now();
+        if (first_ < 0) { // the pace is timed from the first frame: setting up takes its own while
+            first_ = done;
+            start_ = last_ = now;
+        }
+        if (now - last_ < std::chrono::duration<double>(PROGRESS_EVERY_SECONDS) || done <= first_)
+            return;
+        last_ = now;
+        all = std::max(all, done);
+        const double spent = std::chrono::duration<double>(now - start_).count();
+        const double left = spent * double(all - done) / double(done - first_);
+        std::fprintf(stderr, "\r%lld of %lld frames, %d:%02d left ", static_cast<long long>(done),
+                     static_cast<long long>(all), int(left) / 60, int(left) % 60);
+        drawn_ = true;
+    }
+
+    ~Progress()
+    {
+        if (drawn_)
+            std::fputc('\n', stderr);
+    }
+
+private:
+    bool drawn_ = false;
+    int64_t first_ = -1; // frames done when first told
+    Clock::time_point start_, last_;
+};
+
+// The progress of a render in its frames of `ticks_per_frame` ticks (as --max-frames grows them; 0 for
+// a video, whose held frame is repeated) when standard error is a terminal; nothing otherwise.
+ReplayProgress terminal_progress(Progress& shown, const RenderArgs& a, int ticks_per_frame)
+{
+    if (!isatty(2))
+        return nullptr;
+    return [&shown, &a, ticks_per_frame](int64_t done, int64_t all) {
+        if (ticks_per_frame == 0)
+            return shown.at(done, all);
+        const int64_t game = all - REPLAY_RENDER_HOLD_TICKS;
+        const int64_t fitted = a.max_frames ? (game + a.max_frames - 1) / a.max_frames : 1;
+        const int64_t per = std::max<int64_t>(ticks_per_frame, fitted);
+        shown.at(std::min(done, game) / per, (game + per - 1) / per + 1);
+    };
+}
+
 // Draws the replay into `file` as a GIF; the number of frames, or -1 with `problem` set.
 int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string& problem)
 {
@@ -433,9 +573,10 @@ int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string
     settings.width = int(std::lround(640 * a.scale));
     settings.height = int(std::lround(480 * a.scale));
     int frames = 0;
+    Progress shown;
     const ReplayRenderResult result = replay_render_gif(
         replay, settings, [file](const unsigned char* b, std::size_t n) { return std::fwrite(b, 1, n, file) == n; },
-        &frames);
+        &frames, terminal_progress(shown, a, settings.ticks_per_frame));
     if (result != REPLAY_RENDER_DONE) {
         problem = render_problem(result);
         return -1;
@@ -443,8 +584,82 @@ int write_gif(const Replay& replay, const RenderArgs& a, FILE* file, std::string
     return frames;
 }
 
+// Writes the picture into `file` (or, for a video, by its name `part`); its summary line, or false with
+// `said` telling why not.
+using Writer = std::function<bool(FILE* file, const std::string& part, std::string& said)>;
+
+Writer gif_writer(const Replay& replay, const RenderArgs& a)
+{
+    return [&replay, &a](FILE* file, const std::string&, std::string& said) {
+        const int frames = write_gif(replay, a, file, said);
+        said = frames < 0 ? said
+                          : format("%s: %d frames at %s%d a second, %dx%d\n", a.output.c_str(), frames,
+                                   a.max_frames ? "most " : "", a.fps, int(std::lround(640 * a.scale)),
+                                   int(std::lround(480 * a.scale)));
+        return frames >= 0;
+    };
+}
+
+struct VideoKindText {
+    OutputKind kind;
+    VideoKind video;
+    const char* streams; // with sound, without
+    const char* mute;
+};
+constexpr VideoKindText VIDEO_KIND_TEXTS[] = {
+    {OUTPUT_MP4, VIDEO_MP4, "H.264 and AAC", "H.264"},
+    {OUTPUT_WEBM, VIDEO_WEBM, "VP9 and Opus", "VP9"},
+};
+
+Writer video_writer(const Replay& replay, const RenderArgs& a)
+{
+    return [&replay, &a](FILE*, const std::string& part, std::string& said) {
+        const VideoKindText& k = *std::find_if(std::begin(VIDEO_KIND_TEXTS), std::end(VIDEO_KIND_TEXTS),
+                                               [&a](const VideoKindText& t) { return t.kind == a.kind; });
+        ReplayVideoArgs v;
+        v.video.kind = k.video;
+        v.video.scale = int(a.scale);
+        v.video.quality = a.quality;
+        v.video.speed = a.speed;
+        v.video.sound = !a.mute;
+        v.from_floor = a.from_floor;
+        Progress shown;
+        v.progress = terminal_progress(shown, a, 0);
+        int64_t frames = 0;
+        const ReplayRenderResult result = replay_video_write(replay, v, part.c_str(), &frames, &said);
+        if (result != REPLAY_RENDER_DONE && said.empty())
+            said = render_problem(result);
+        if (result == REPLAY_RENDER_DONE)
+            said =
+                format("%s: %lld frames at %d a second, %dx%d, %s\n", a.output.c_str(), static_cast<long long>(frames),
+                       VIDEO_FILE_FPS, 640 * v.video.scale, 480 * v.video.scale, a.mute ? k.mute : k.streams);
+        return result == REPLAY_RENDER_DONE;
+    };
+}
+
+Writer poster_writer(const Replay& replay, const RenderArgs& a)
+{
+    return [&replay, &a](FILE* file, const std::string&, std::string& said) {
+        const int64_t tick = a.tick >= 0 ? a.tick : replay_video_poster_tick(replay);
+        std::vector<unsigned char> png;
+        const ReplayRenderResult result = replay_video_poster(replay, tick, int(a.scale), &png, &said);
+        if (result != REPLAY_RENDER_DONE) {
+            if (said.empty())
+                said = render_problem(result);
+            return false;
+        }
+        if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) {
+            said = std::strerror(errno);
+            return false;
+        }
+        said = format("%s: tick %lld, %dx%d\n", a.output.c_str(), static_cast<long long>(tick), 640 * int(a.scale),
+                      480 * int(a.scale));
+        return true;
+    };
+}
+
 // Writes beside the output and puts the picture in place only once it is whole.
-int render_to_file(const Replay& replay, const RenderArgs& a, const std::string& out)
+int render_to_file(const RenderArgs& a, const std::string& out, const Writer& write)
 {
     const std::string part = out + ".part";
     // A link planted where the part file goes is refused, not followed.
@@ -456,15 +671,14 @@ int render_to_file(const Replay& replay, const RenderArgs& a, const std::string&
             ::close(fd);
         return fail_render(a.output.c_str(), std::strerror(error));
     }
-    std::string problem;
-    const int frames = write_gif(replay, a, file, problem);
+    std::string said;
+    const bool written = write(file, part, said);
     const bool closed = std::fclose(file) == 0;
-    if (frames < 0 || !closed || std::rename(part.c_str(), out.c_str()) != 0) {
+    if (!written || !closed || std::rename(part.c_str(), out.c_str()) != 0) {
         std::remove(part.c_str());
-        return fail_render(a.output.c_str(), frames < 0 ? problem : std::string(std::strerror(errno)));
+        return fail_render(a.output.c_str(), !written ? said : std::string(std::strerror(errno)));
     }
-    std::printf("%s: %d frames at %s%d a second, %dx%d\n", a.output.c_str(), frames, a.max_frames ? "most " : "", a.fps,
-                int(std::lround(640 * a.scale)), int(std::lround(480 * a.scale)));
+    std::fputs(said.c_str(), stdout);
     return EXIT_FINE;
 }
 
@@ -498,7 +712,10 @@ int run_render(int argc, char** argv)
     std::string problem;
     if (!start_drawing(a, problem))
         return fail_render("render", problem);
-    const int status = to_output ? render_to_output(*f.replay, a) : render_to_file(*f.replay, a, out);
+    const Writer write = a.kind == OUTPUT_PNG   ? poster_writer(*f.replay, a)
+                         : a.kind == OUTPUT_GIF ? gif_writer(*f.replay, a)
+                                                : video_writer(*f.replay, a);
+    const int status = to_output ? render_to_output(*f.replay, a) : render_to_file(a, out, write);
     replay_render_close();
     return status;
 }

@@ -1,5 +1,6 @@
-// The krestal-replay program as a user runs it: exit codes and lines of verify, the JSON of info, and
-// render's GIF: its frame count at the chosen pace and a last frame equal to the game's own drawing.
+// The krestal-replay program as a user runs it: exit codes and lines of verify, the JSON of info,
+// render's GIF: its frame count at the chosen pace and a last frame equal to the game's own drawing, and
+// render's videos and posters: the game's pictures and sound at its pace, read back by ffmpeg.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "support/forged_replay.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
+#include "support/video_probe.h"
 
 namespace {
 
@@ -284,6 +286,21 @@ TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
         {"render golden_game.krp -o f.gif --game-dir folder.krp", 1, "data/data.dat cannot be loaded"},
         {"render golden_game.krp -o g.gif --fps 7", 2, "--fps: missing or unusable value"},
         {"render golden_game.krp -o h.gif --scale 9", 2, "--scale: missing or unusable value"},
+        {"render golden_game.krp -o h.mp4 --scale 0", 2, "--scale: missing or unusable value"},
+        {"render golden_game.krp -o h.mp4 --scale 5", 2, "--scale: missing or unusable value"},
+        {"render golden_game.krp -o h.webm --scale 1.5", 2, "--scale: videos and posters take a whole number"},
+        {"render golden_game.krp -o h.png --scale 0.5", 2, "--scale: videos and posters take a whole number"},
+        {"render golden_game.krp -o h.avi", 2, "-o: the name ends in .gif, .mp4, .webm or .png"},
+        {"render golden_game.krp -o mp4", 2, "-o: the name ends in"},
+        {"render golden_game.krp -o h.mp4 --quality 52", 2, "--quality: 0 to 51 for MP4"},
+        {"render golden_game.krp -o h.webm --quality 64", 2, "--quality: missing or unusable value"},
+        {"render golden_game.krp -o h.mp4 --speed 9", 2, "--speed: missing or unusable value"},
+        {"render golden_game.krp -o h.mp4 --fps 25", 2, "--fps and --max-frames are for GIF pictures"},
+        {"render golden_game.krp -o h.mp4 --tick 5", 2, "--tick is for posters"},
+        {"render golden_game.krp -o h.gif --mute", 2, "are for videos and posters"},
+        {"render golden_game.krp -o h.png --tick 100000", 1, "h.png: the game has no tick 100000"},
+        {"render golden_game.krp -o no_such_dir/c.mp4", 1, "no_such_dir/c.mp4: No such file or directory"},
+        {"render golden_game.krp -o no_such_dir/c.png", 1, "no_such_dir/c.png: No such file or directory"},
         // No picture without a name for it: refused with the usage, before anything is read or drawn.
         {"render golden_game.krp", 2, "usage: krestal-replay"},
         {"render golden_game.krp -o ''", 2, "-o: missing or unusable value"},
@@ -294,6 +311,7 @@ TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
     };
     write_bytes("too_long.krp", Bytes(REPLAY_FILE_MAX_BYTES + 1, 0));
     ASSERT_EQ(symlink("target.txt", "i.gif.part"), 0); // a link planted where the part file goes
+    ASSERT_EQ(symlink("target.txt", "i.mp4.part"), 0);
     write_text("target.txt", "kept");
     const std::vector<std::string> before = listing(".");
     for (const Case& c : cases) {
@@ -303,7 +321,100 @@ TEST_F(KrestalReplayTest, RenderRefusesWhatItCannotDrawAndLeavesNothingBehind)
         EXPECT_EQ(listing("."), before) << c.args << ": a file or folder was left behind";
     }
     EXPECT_EQ(run_tool("render golden_game.krp -o i.gif").code, 1);
+    EXPECT_EQ(run_tool("render golden_game.krp -o i.mp4").code, 1);
     EXPECT_EQ(raw_bytes("target.txt"), Bytes({'k', 'e', 'p', 't'}));
+}
+
+// The golden game at full size as a video of each kind, at the default quality and speed: the GIF's
+// pictures of the same ticks (sampled), the game's pace with the last frame held, the sound.
+TEST_F(KrestalReplayTest, RenderWritesVideosThatShowAndSoundTheGameAtItsPace)
+{
+    ASSERT_EQ(run_tool("render golden_game.krp -o full.gif --scale 1 --fps 50").code, 0);
+    const int64_t last = 843 + PLAYBACK_PANEL_RISE_TICKS;
+    const std::string every_100 = "not(mod(n,100))"; // the hold's frame is the GIF's last
+    const auto gif = decoded_rgb("full.gif", every_100, 640, 480);
+    ASSERT_EQ(gif.size(), size_t(last / 100 + 1));
+    struct Case {
+        const char* file;
+        const char* streams;
+    };
+    const Case cases[] = {
+        {"game.mp4", "codec_name=h264|width=640|height=480|r_frame_rate=50/1\ncodec_name=aac|r_frame_rate=0/0\n"},
+        {"game.webm", "codec_name=vp9|width=640|height=480|r_frame_rate=50/1\ncodec_name=opus|r_frame_rate=0/0\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run_tool(std::string("render - --scale 1 -o ") + c.file + " < golden_game.krp");
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find(std::string(c.file) + ": 1030 frames at 50 a second, 640x480"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(count_lines(r.out), 1) << "off a terminal, the summary alone:\n" << r.out;
+        EXPECT_EQ(probe(c.file, "stream=codec_name,width,height,r_frame_rate"), c.streams);
+        // Every tick to the panel's rise a frame, the last one held REPLAY_RENDER_HOLD_TICKS.
+        EXPECT_NEAR(probe_duration(c.file), double(last + REPLAY_RENDER_HOLD_TICKS) / 50, 0.02) << c.file;
+        const auto video = decoded_rgb(c.file, every_100, 640, 480);
+        ASSERT_EQ(video.size(), gif.size() + (last + REPLAY_RENDER_HOLD_TICKS - 1) / 100 - last / 100) << c.file;
+        for (size_t i = 0; i < gif.size(); i++)
+            EXPECT_GE(psnr(video[i], gif[i]), 28.0) << c.file << ": frame " << i * 100;
+        EXPECT_GT(loudest_db(c.file), -20.0) << c.file << ": the game's music and sounds are heard";
+    }
+    const ToolRun mute = run_tool("render golden_game.krp --scale 1 --from-floor 11 --mute -o quiet.mp4");
+    EXPECT_NE(mute.out.find("quiet.mp4: "), std::string::npos) << mute.out;
+    EXPECT_EQ(probe("quiet.mp4", "stream=codec_name"), "codec_name=h264\n");
+}
+
+// Enlarged twice by default, every game pixel a sharp 2x2 square: neighbours inside a square match far
+// more closely than neighbours across squares' edges (a smoothed enlargement blurs them alike).
+TEST_F(KrestalReplayTest, RenderEnlargesVideosAndPostersTwiceWithSharpPixels)
+{
+    const ToolRun r = run_tool("render golden_game.krp --from-floor 11 --speed 8 -o big.mp4");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(probe("big.mp4", "stream=width,height").rfind("width=1280|height=960\n", 0), 0u);
+    const auto frames = decoded_rgb("big.mp4", "eq(n,40)", 1280, 960);
+    ASSERT_EQ(frames.size(), 1u);
+    double inside = 0, across = 0;
+    for (size_t y = 0; y < 960; y++)
+        for (size_t x = 0; x + 2 < 1280; x += 2) {
+            const unsigned char* p = &frames[0][(y * 1280 + x) * 3];
+            for (int k = 0; k < 3; k++) {
+                inside += std::abs(p[k] - p[k + 3]);
+                across += std::abs(p[k + 3] - p[k + 6]);
+            }
+        }
+    EXPECT_LT(inside * 4, across) << "inside " << inside << ", across " << across;
+
+    // The poster from standard input, also twice the size: by default the best combo's praise, and at
+    // --tick 0 the GIF's first picture enlarged.
+    const ToolRun poster = run_tool("render - -o best.png < golden_game.krp");
+    ASSERT_EQ(poster.code, 0) << poster.out;
+    EXPECT_NE(poster.out.find("best.png: tick "), std::string::npos) << poster.out;
+    EXPECT_NE(poster.out.find(", 1280x960"), std::string::npos) << poster.out;
+    ASSERT_EQ(run_tool("render golden_game.krp -o first.png --tick 0 --scale 1").code, 0);
+    ASSERT_EQ(run_tool("render golden_game.krp -o first.gif --scale 1 --fps 50").code, 0);
+    EXPECT_TRUE(decoded_rgb("first.png", "1", 640, 480) == decoded_rgb("first.gif", "eq(n,0)", 640, 480));
+}
+
+// On a terminal (here one made by script(1)), a line of frames done and time left, redrawn in place and
+// ended before the summary; the same for a GIF, counted in its own frames.
+TEST_F(KrestalReplayTest, RenderShowsItsProgressOnATerminal)
+{
+    struct Case {
+        const char* args;
+        const char* progress; // in the line
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"-o t.mp4 --scale 1 --speed 8", " of 1030 frames, 0:", "t.mp4: 1030 frames"},
+        {"-o t.gif --scale 1 --fps 50", " of 881 frames, 0:", "t.gif: 881 frames"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string(KRESTAL_REPLAY_TOOL) + " render golden_game.krp " + c.args;
+        const std::string out = command_output("script -qec '" + command + "' /dev/null");
+        const std::size_t progress = out.find(c.progress), summary = out.find(c.summary);
+        ASSERT_NE(summary, std::string::npos) << out;
+        EXPECT_LT(progress, summary) << out;
+        EXPECT_EQ(out[0], '\r') << out;
+        EXPECT_EQ(out.substr(summary - 7, 7), "left \r\n") << "the line ends before the summary:\n" << out;
+    }
 }
 
 } // namespace
