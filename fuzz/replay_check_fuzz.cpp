@@ -30,11 +30,15 @@ public:
     bool has_game(const std::string&) override { return false; }
     bool find(int64_t, BoardEntry&) override { return false; }
     bool file(int64_t, Bytes&) override { return false; }
-    bool gif(int64_t, Bytes&) override { return false; }
-    void store_gif(int64_t, const Bytes&) override {}
+    bool media(int64_t, const std::string&, Bytes&) override { return false; }
+    void store_media(int64_t, const std::string&, const Bytes&) override {}
     std::vector<BoardEntry> table(BoardTable, int64_t, int64_t) override { return {}; }
     int64_t rank(BoardTable, const BoardEntry&) override { return 1; }
     int64_t count() override { return 0; }
+    std::vector<BoardEntry> latest(int64_t) override { return {}; }
+    std::vector<BoardEntry> firsts(int64_t) override { return {}; }
+    std::vector<BoardEntry> player(const std::string&, int64_t, int64_t) override { return {}; }
+    int64_t player_count(const std::string&) override { return 0; }
 };
 
 // The ticks the check plays for this record before it stops on its own.
