@@ -2,7 +2,6 @@
 #include "board/server.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +16,7 @@
 
 #include "board/answer.h"
 #include "board/board_log.h"
+#include "board/front.h"
 #include "board/page.h"
 #include "board/rate_limit.h"
 #include "board/submission.h"
@@ -34,7 +34,6 @@ constexpr std::size_t QUEUE_PER_WORKER = 64;
 constexpr int GIF_BUSY_RETRY_SECONDS = 10;
 constexpr int64_t TABLE_MAX_OFFSET = int64_t(1) << 31;
 
-std::atomic<httplib::Server*> running_server{nullptr};
 thread_local std::string refusal_reason; // why this thread's current request was refused, for the log
 
 double seconds_now()
@@ -213,7 +212,7 @@ private:
             refuse(res, 413, "a replay file is at most 1 MiB");
             return false;
         }
-        const double deadline = seconds_now() + options_.body_seconds;
+        const double deadline = seconds_now() + options_.request_seconds;
         bool too_large = false;
         const bool whole = reader([&](const char* data, size_t size) {
             too_large = body.size() + size > SUBMISSION_MAX_BYTES;
@@ -428,26 +427,19 @@ private:
     std::set<int64_t> gif_rendering_;
 };
 
-// The library listens with a backlog of 5: a burst of clients connecting at once would see their
-// connections dropped and retried a second later. Listening again on the bound socket widens it.
-class BoardHttp : public httplib::Server {
-public:
-    void widen_backlog() { ::listen(svr_sock_, LISTEN_BACKLOG); }
-
-private:
-    static constexpr int LISTEN_BACKLOG = 1024;
-};
-
-// Connection handling: slow clients time out and each keeps its connection for a bounded number of requests.
-void configure(httplib::Server& http, const BoardOptions& o)
+// The front reads every request whole before a thread answers it; the library's own time-outs do not
+// come into it.
+FrontOptions front_options(const BoardOptions& o)
 {
-    const std::size_t connections = o.connections;
-    http.new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
-    http.set_read_timeout(5, 0);
-    http.set_write_timeout(5, 0);
-    http.set_keep_alive_timeout(5);
-    http.set_keep_alive_max_count(100);
-    http.set_payload_max_length(SUBMISSION_MAX_BYTES);
+    FrontOptions f;
+    f.threads = o.connections;
+    f.max_connections = o.max_connections;
+    f.per_address = o.per_address;
+    f.request_seconds = o.request_seconds;
+    f.idle_seconds = o.idle_seconds;
+    f.keep_alive_requests = o.keep_alive_requests;
+    f.max_body = SUBMISSION_MAX_BYTES;
+    return f;
 }
 
 } // namespace
@@ -455,25 +447,23 @@ void configure(httplib::Server& http, const BoardOptions& o)
 int board_serve(BoardDb& db, const BoardOptions& options, const GifMaker& gif_maker,
                 const std::function<void(int port)>& on_listening)
 {
-    BoardHttp http;
-    configure(http, options);
+    FrontServer http;
+    http.set_payload_max_length(SUBMISSION_MAX_BYTES);
+    http.set_keep_alive_max_count(options.keep_alive_requests); // said in each answer's Keep-Alive
+    http.set_keep_alive_timeout(options.idle_seconds);
     Board board(db, options, gif_maker);
     board.route(http);
-    const int port = options.port == 0 ? http.bind_to_any_port(options.host)
-                                       : (http.bind_to_port(options.host, options.port) ? options.port : -1);
-    if (port <= 0)
+    int port = options.port;
+    std::string error;
+    const int listening = front_listen(options.host, port, error);
+    if (listening < 0) {
+        board_log("cannot listen on %s:%d: %s", options.host.c_str(), options.port, error.c_str());
         return 1;
-    http.widen_backlog();
-    running_server = &http;
+    }
     board_log("listening on http://%s:%d with %zu workers", options.host.c_str(), port, board.worker_count());
     on_listening(port);
-    http.listen_after_bind();
-    running_server = nullptr;
+    front_serve(http, listening, front_options(options));
     return 0;
 }
 
-void board_stop()
-{
-    if (httplib::Server* s = running_server.load())
-        s->stop();
-}
+void board_stop() { front_stop(); }

@@ -20,7 +20,8 @@ namespace {
 
 constexpr char USAGE[] =
     "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
-    "                     [--queue N] [--rate N] [--burst N] [--replay-tool PATH] [--game FOLDER]\n"
+    "                     [--queue N] [--rate N] [--burst N] [--per-address N] [--max-connections N]\n"
+    "                     [--replay-tool PATH] [--game FOLDER]\n"
     "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
     "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
     "                    string (postgresql://user@host/dbname); keep passwords in ~/.pgpass\n"
@@ -31,6 +32,10 @@ constexpr char USAGE[] =
     "  --rate N          submissions per second and client address (default 2); reads: ten times\n"
     "                    as many, at least 20\n"
     "  --burst N         submissions a client address may send at once (default 30)\n"
+    "  --per-address N   open connections from one client address (default 32; behind a proxy\n"
+    "                    every client has the proxy's address: raise it there)\n"
+    "  --max-connections N\n"
+    "                    open connections in all (default 4096)\n"
     "  --replay-tool PATH\n"
     "                    the krestal-replay that draws the GIFs (default: the one beside this\n"
     "                    program, else the one in the game folder beside it)\n"
@@ -77,6 +82,10 @@ bool parse_option(const char* name, const char* value, Args& a)
         a.options.submit_rate = double(n);
     else if (o == "--burst" && n > 0)
         a.options.submit_burst = double(n);
+    else if (o == "--per-address" && n > 0)
+        a.options.per_address = std::size_t(n);
+    else if (o == "--max-connections" && n > 0)
+        a.options.max_connections = std::size_t(n);
     else
         return false;
     return true;
@@ -162,8 +171,6 @@ int main(int argc, char** argv)
         std::printf("krestal-board listening on http://%s:%d/\n", a.options.host.c_str(), port);
         std::fflush(stdout);
     });
-    if (rc != 0)
-        board_log("cannot listen on %s:%d", a.options.host.c_str(), a.options.port);
     signals.detach();
     return rc;
 }

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,10 +21,9 @@
 #include <thread>
 
 #include "board/board_fixture.h"
+#include "board/board_spawn.h"
 #include "board/entry.h"
 #include "core/playback.h"
-
-extern char** environ;
 
 namespace {
 
@@ -72,35 +70,6 @@ Work make_work(int count, int min_seconds)
     w.distinct = keys.size();
     w.game_seconds = double(ticks) / double(std::max(1, count - copies)) / 50.0;
     return w;
-}
-
-struct Server {
-    pid_t pid = -1;
-    int port = 0;
-};
-
-Server start_server(const char* binary, const std::string& database)
-{
-    Server s;
-    int out[2];
-    if (pipe(out) != 0)
-        return s;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {binary,   "--port",  "0",       "--database", database.c_str(),
-                          "--rate", "1000000", "--burst", "1000000",    nullptr};
-    if (posix_spawn(&s.pid, binary, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-        s.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* from = fdopen(out[0], "r");
-    char line[256] = "";
-    if (s.pid > 0 && std::fgets(line, sizeof line, from) && std::strrchr(line, ':'))
-        s.port = std::atoi(std::strrchr(line, ':') + 1);
-    std::fclose(from);
-    return s;
 }
 
 // CPU seconds the process has used so far.
@@ -221,7 +190,8 @@ int main(int argc, char** argv)
     const TempDir folder;
     const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
     const std::string database = pg ? pg : folder.path() + "/board.db";
-    const Server server = start_server(argv[1], database);
+    const BoardSpawned server =
+        board_spawn(argv[1], {"--database", database, "--rate", "1000000", "--burst", "1000000"});
     if (server.port <= 0)
         return std::fputs("the server did not start\n", stderr), 1;
     const double cpu_before = cpu_seconds(server.pid);

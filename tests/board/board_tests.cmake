@@ -40,14 +40,19 @@ if(KRESTAL_TSAN)
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 ignore_noninstrumented_modules=1")
 endif()
 
+# A program that starts the real server and puts it under load (tests/board/NAME.cpp).
+function(board_load_program name)
+  add_executable(${name} board/${name}.cpp)
+  target_compile_options(${name} PRIVATE ${KRESTAL_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE krestal_board_lib)
+  target_compile_definitions(${name} PRIVATE KRESTAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(${name} krestal-board)
+endfunction()
+
 # Load over loopback: a short run in every test run; on request (label load, on SQLite and on
 # PostgreSQL) 10,000 submissions of games of two minutes or more from 50 clients.
-add_executable(board_load board/board_load.cpp)
-target_compile_options(board_load PRIVATE ${KRESTAL_WARNINGS})
-target_include_directories(board_load PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(board_load PRIVATE krestal_board_lib)
-target_compile_definitions(board_load PRIVATE KRESTAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-add_dependencies(board_load krestal-board)
+board_load_program(board_load)
 add_test(NAME board_load_short COMMAND board_load $<TARGET_FILE:krestal-board> 300 20)
 set_tests_properties(board_load_short PROPERTIES LABELS board TIMEOUT 300)
 add_test(NAME board_load_sqlite COMMAND board_load $<TARGET_FILE:krestal-board> 10000 50 120)
@@ -59,3 +64,12 @@ add_test(NAME board_page_browser
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/board/page_browser.sh $<TARGET_FILE:krestal-board>
           ${CMAKE_SOURCE_DIR}/tests/replays/script_name.krp ${CMAKE_BINARY_DIR}/board-page.png)
 set_tests_properties(board_page_browser PROPERTIES LABELS browser TIMEOUT 120)
+
+# Slow clients: hundreds of connections trickling a byte a second from addresses of their own while an
+# ordinary client is served. A short run in every test run; on request (label load) a long one that
+# holds the answers to the goal of 99 in 100 within 100 ms.
+board_load_program(board_trickle)
+add_test(NAME board_trickle_short COMMAND board_trickle $<TARGET_FILE:krestal-board> 300 4)
+set_tests_properties(board_trickle_short PROPERTIES LABELS board TIMEOUT 120)
+add_test(NAME board_trickle_long COMMAND board_trickle $<TARGET_FILE:krestal-board> 1000 30 100)
+set_tests_properties(board_trickle_long PROPERTIES LABELS load TIMEOUT 300)

@@ -128,13 +128,16 @@ class RawConnection {
 public:
     static constexpr int RAW_WAIT_SECONDS = 20;
 
-    explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0))
+    // From `source`, a loopback address (127.x.y.z) other than the usual one, when given.
+    explicit RawConnection(int port, const char* source = nullptr) : fd_(socket(AF_INET, SOCK_STREAM, 0))
     {
         const timeval wait{RAW_WAIT_SECONDS, 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
         sockaddr_in a{};
         a.sin_family = AF_INET;
+        if (source != nullptr && inet_pton(AF_INET, source, &a.sin_addr) == 1)
+            bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         a.sin_port = htons(uint16_t(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
@@ -585,6 +588,34 @@ TEST(BoardApi, AReaderOverItsRateIsToldToWaitWhateverAddressItClaims)
     EXPECT_LE(forged_served, int(seconds * READ_RATE) + 1)
         << forged_served << " of " << forged_sent << " in " << seconds << " s";
     EXPECT_TRUE(board.log_has("refused 127.0.0.1 GET /api/tables/score: 429 too many requests")) << board.log();
+}
+
+// Connections are capped per address, while other addresses are still served, and a kept-alive
+// connection is closed after its hundredth request.
+TEST(BoardApi, ConnectionsAreCappedPerAddressAndInRequests)
+{
+    constexpr int KEEP_ALIVE_REQUESTS = 100;
+    BoardProcess board({"--per-address", "3", "--rate", "1000", "--burst", "1000"});
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 3; i++)
+        held.push_back(std::make_unique<RawConnection>(board.port()));
+    RawConnection fourth(board.port());
+    const std::string refused = fourth.answer();
+    EXPECT_EQ(status_of(refused), 503) << refused;
+    EXPECT_NE(refused.find("too many connections from this address"), std::string::npos) << refused;
+    RawConnection other(board.port(), "127.0.0.2");
+    ASSERT_TRUE(other.send(NEXT_REQUEST));
+    EXPECT_EQ(status_of(other.answer()), 200);
+    RawConnection kept(board.port(), "127.0.0.3");
+    for (int i = 1; i <= KEEP_ALIVE_REQUESTS; i++) {
+        ASSERT_TRUE(kept.send(NEXT_REQUEST)) << i;
+        const std::string answer = kept.answer();
+        ASSERT_EQ(status_of(answer), 200) << i << "\n" << answer;
+        EXPECT_EQ(answer.find("Connection: close") != std::string::npos, i == KEEP_ALIVE_REQUESTS) << i;
+    }
+    kept.send(NEXT_REQUEST);
+    EXPECT_EQ(kept.answer(), "");
+    EXPECT_TRUE(board.log_has("refused 127.0.0.1: 503 too many connections from this address")) << board.log();
 }
 
 // Clients released at one moment, round after round: of two copies of one game exactly one is taken
