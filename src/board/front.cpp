@@ -26,6 +26,7 @@
 
 #include "board/answer.h"
 #include "board/board_log.h"
+#include "board/metrics.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ private:
 void turn_away(Connection& c, int status, const char* reason)
 {
     board_log("refused %s: %d %s", c.address.c_str(), status, reason);
+    metrics_count_connection_refused();
     const std::string body = answer_text(answer_error(status, reason));
     const std::string text = "HTTP/1.1 " + std::to_string(status) +
                              (status == 408 ? " Request Timeout" : " Service Unavailable") +

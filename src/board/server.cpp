@@ -17,6 +17,7 @@
 #include "board/answer.h"
 #include "board/board_log.h"
 #include "board/front.h"
+#include "board/metrics.h"
 #include "board/page.h"
 #include "board/rate_limit.h"
 #include "board/submission.h"
@@ -143,7 +144,7 @@ public:
                 close_after_answer(res);
         });
         http.set_exception_handler([](const Request&, Response& res, std::exception_ptr e) { failed(res, e); });
-        http.set_logger([](const Request& req, const Response& res) { log_refusal(req, res); });
+        http.set_logger([](const Request& req, const Response& res) { log_request(req, res); });
     }
 
     std::size_t worker_count() const { return pool_.threads(); }
@@ -240,7 +241,10 @@ private:
         const int64_t now = int64_t(std::time(nullptr));
         const bool queued = pool_.try_post([this, judged, body = std::move(body), now] {
             try {
-                judged->set_value(submission_judge(db_, body, now));
+                const double start = seconds_now();
+                Submission s = submission_judge(db_, body, now);
+                metrics_observe_verification(seconds_now() - start);
+                judged->set_value(std::move(s));
             } catch (...) {
                 judged->set_exception(std::current_exception());
             }
@@ -317,12 +321,14 @@ private:
             return db_.gif(id, gif) || (refuse(res, 500, "the GIF could not be rendered"), false);
         }
         if (gif_rendering_.size() >= options_.gif_renders) {
+            metrics_count_render("busy");
             refuse_later(res, 503, "GIFs are being rendered; try again shortly", GIF_BUSY_RETRY_SECONDS);
             return false;
         }
         gif_rendering_.insert(id);
         lock.unlock();
         const bool made = render(req, res, id, gif);
+        metrics_count_render(made ? "rendered" : "failed");
         lock.lock();
         gif_rendering_.erase(id);
         gif_done_.notify_all();
@@ -354,6 +360,24 @@ private:
         res.set_content(page_html(tables, db_.count()), "text/html; charset=utf-8");
     }
 
+    // 200 while the database answers, 503 when it does not.
+    void health(const Request&, Response& res)
+    {
+        try {
+            db_.count();
+        } catch (const std::exception& e) {
+            metrics_count_database_error();
+            board_log("health check: the database does not answer: %s", e.what());
+            return refuse(res, 503, "the database does not answer");
+        }
+        res.set_content("ok\n", "text/plain; charset=utf-8");
+    }
+
+    void metrics(const Request&, Response& res)
+    {
+        res.set_content(metrics_text({pool_.waiting(), front_connections()}), METRICS_CONTENT_TYPE);
+    }
+
     // What the board serves: GET routes with their handler, and the one POST route (no handler here:
     // it reads its body as it comes).
     struct Route {
@@ -368,6 +392,8 @@ private:
         {"GET", R"(/api/replays/(\d{1,18})\.krp)", &Board::file},
         {"GET", R"(/api/replays/(\d{1,18})\.gif)", &Board::gif},
         {"GET", "/", &Board::page},
+        {"GET", "/healthz", &Board::health},
+        {"GET", "/metrics", &Board::metrics},
     };
 
     static void fill_error(Response& res)
@@ -385,17 +411,23 @@ private:
             what = x.what();
         } catch (...) {
         }
+        metrics_count_database_error(); // the handlers throw for the database alone
         board_log("error: %s", what.c_str());
         refuse(res, 500, "the server failed to answer");
     }
 
-    static void log_refusal(const Request& req, const Response& res)
+    // One line for each request: its address, method and path (never its query or body), the status,
+    // the reason of a refusal, and the milliseconds from its first byte to its answer.
+    static void log_request(const Request& req, const Response& res)
     {
-        if (res.status >= 400) {
-            const std::string reason = refusal_reason.empty() ? "malformed request" : refusal_reason;
-            board_log("refused %s %s %s: %d %s", req.remote_addr.c_str(), printable(req.method).c_str(),
-                      printable(req.path).c_str(), res.status, reason.c_str());
-        }
+        const double ms = front_request_seconds() * 1000;
+        if (req.method == "POST" && req.path == "/api/replays")
+            metrics_count_submission(res.status);
+        const std::string reason = res.status < 400         ? ""
+                                   : refusal_reason.empty() ? " malformed request"
+                                                            : " " + refusal_reason;
+        board_log("%s %s %s %s: %d%s (%.1f ms)", res.status < 400 ? "served" : "refused", req.remote_addr.c_str(),
+                  printable(req.method).c_str(), printable(req.path).c_str(), res.status, reason.c_str(), ms);
         refusal_reason.clear();
     }
 

@@ -2,6 +2,7 @@
 // refusal with its status and its line in the log, the tables, the files, the page, the limits.
 // The database is an SQLite file, or the PostgreSQL database KRESTAL_TEST_POSTGRES names.
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -73,6 +74,20 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // Runs one SQL statement on the server's database from outside, as an operator would.
+    void sql(const std::string& statement) const
+    {
+        if (const char* pg = std::getenv("KRESTAL_TEST_POSTGRES")) {
+            ASSERT_EQ(std::system(("psql -q '" + std::string(pg) + "' -c '" + statement + "'").c_str()), 0);
+            return;
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ + "/board.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
 private:
@@ -588,6 +603,78 @@ TEST(BoardApi, AReaderOverItsRateIsToldToWaitWhateverAddressItClaims)
     EXPECT_LE(forged_served, int(seconds * READ_RATE) + 1)
         << forged_served << " of " << forged_sent << " in " << seconds << " s";
     EXPECT_TRUE(board.log_has("refused 127.0.0.1 GET /api/tables/score: 429 too many requests")) << board.log();
+}
+
+// The series a monitoring system reads, each line as /metrics gives it.
+std::vector<std::string> metric_lines(httplib::Client& c)
+{
+    const auto r = c.Get("/metrics");
+    EXPECT_TRUE(r && r->status == 200);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
+    std::vector<std::string> lines;
+    std::istringstream text(r ? r->body : "");
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// /healthz follows the database, /metrics counts what the board answered, and each request has its
+// line in the log with its time but without its query.
+TEST(BoardApi, HealthAndMetricsFollowWhatTheBoardDoes)
+{
+    BoardProcess board;
+    httplib::Client c = board.client();
+    const auto healthy = c.Get("/healthz");
+    ASSERT_TRUE(healthy);
+    EXPECT_EQ(healthy->status, 200);
+    EXPECT_EQ(healthy->body, "ok\n");
+    const Bytes cheat = board_altered("bot_climb_100.krp", [](Replay& r) { r.floor = 500; });
+    for (const Bytes& file : {board_golden("golden_game.krp"), board_golden("golden_game.krp"), Bytes{'x'}, cheat})
+        post(c, file);
+    EXPECT_EQ(c.Get("/api/tables/score?limit=3&secret=x")->status, 200);
+    const std::vector<std::string> lines = metric_lines(c);
+    const char* const expected[] = {
+        "# TYPE krestal_board_submissions_total counter",
+        "krestal_board_submissions_total{outcome=\"accepted\"} 1",
+        "krestal_board_submissions_total{outcome=\"duplicate\"} 1",
+        "krestal_board_submissions_total{outcome=\"malformed\"} 1",
+        "krestal_board_submissions_total{outcome=\"refused\"} 1",
+        "krestal_board_submissions_total{outcome=\"busy\"} 0",
+        "# TYPE krestal_board_verification_seconds histogram",
+        "krestal_board_verification_seconds_bucket{le=\"+Inf\"} 4",
+        "krestal_board_verification_seconds_count 4",
+        "# TYPE krestal_board_queue_depth gauge",
+        "krestal_board_queue_depth 0",
+        "krestal_board_renders_total{result=\"rendered\"} 0",
+        "krestal_board_database_errors_total 0",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(has_line(lines, line)) << line;
+    // The buckets count the checks at or below each bound: they never fall.
+    double below = 0;
+    for (const std::string& line : lines)
+        if (line.rfind("krestal_board_verification_seconds_bucket", 0) == 0) {
+            const double count = std::stod(line.substr(line.rfind(' ') + 1));
+            EXPECT_GE(count, below) << line;
+            below = count;
+        }
+    EXPECT_TRUE(board.log_has("served 127.0.0.1 POST /api/replays: 201 ("));
+    EXPECT_TRUE(board.log_has("served 127.0.0.1 GET /api/tables/score: 200 ("));
+    EXPECT_EQ(board.log().find("secret"), std::string::npos) << board.log();
+
+    board.sql("ALTER TABLE entries RENAME TO entries_away");
+    const auto sick = c.Get("/healthz");
+    ASSERT_TRUE(sick);
+    EXPECT_EQ(sick->status, 503);
+    EXPECT_TRUE(has_line(metric_lines(c), "krestal_board_database_errors_total 1"));
+    board.sql("ALTER TABLE entries_away RENAME TO entries");
+    EXPECT_EQ(c.Get("/healthz")->status, 200);
+    EXPECT_TRUE(board.log_has("refused 127.0.0.1 GET /healthz: 503 the database does not answer")) << board.log();
 }
 
 // Connections are capped per address, while other addresses are still served, and a kept-alive
