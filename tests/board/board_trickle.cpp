@@ -1,9 +1,10 @@
 // Slow clients against the real krestal-board over loopback: TRICKLERS connections, each from an
 // address of its own in 127.0.0.0/8, send a submission one byte a second (and connect again when the
-// board gives up on them), while one ordinary client on 127.0.0.1 reads the table and submits for
-// SECONDS. Passes when every ordinary request was answered as it should be; prints the answer times'
-// percentiles and how the tricklers ended. With GOAL_MS, fails too when the 99th percentile is over it.
-// Usage: board_trickle KRESTAL_BOARD TRICKLERS SECONDS [GOAL_MS]
+// board gives up on them), while one ordinary client on 127.0.0.1 reads the table and submits, 200
+// requests a second, for SECONDS. Passes when every ordinary request was answered as it should be;
+// prints the answer times' percentiles and how the tricklers ended. With GOAL_MS, fails too when the
+// 99th percentile is over it.
+//   board_trickle KRESTAL_BOARD TRICKLERS SECONDS [GOAL_MS]
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -25,6 +26,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int ORDINARY_PACE_MS = 5; // the ordinary client sends a request every 5 ms, well within its rate
 
 // One slow client: its own source address, its request, and how far it got.
 struct Trickler {
@@ -125,11 +128,11 @@ int main(int argc, char** argv)
         const auto r = submit ? c.Post("/api/replays", body, "application/octet-stream") : c.Get("/api/tables/score");
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         const int want = !submit ? 200 : ms.size() == 1 ? 201 : 409;
-        if (!r || r->status != want) {
-            wrong++;
+        wrong += !r || r->status != want;
+        if ((!r || r->status != want) && wrong <= 10)
             std::fprintf(stderr, "request %zu: %s\n", ms.size(),
                          r ? std::to_string(r->status).c_str() : httplib::to_string(r.error()).c_str());
-        }
+        std::this_thread::sleep_until(sent + std::chrono::milliseconds(ORDINARY_PACE_MS));
     }
     done = true;
     slow.join();
