@@ -73,3 +73,10 @@ add_test(NAME board_trickle_short COMMAND board_trickle $<TARGET_FILE:krestal-bo
 set_tests_properties(board_trickle_short PROPERTIES LABELS board TIMEOUT 120)
 add_test(NAME board_trickle_long COMMAND board_trickle $<TARGET_FILE:krestal-board> 1000 30 100)
 set_tests_properties(board_trickle_long PROPERTIES LABELS load TIMEOUT 300)
+
+# The server's Debian package installed on this machine and started as its unit starts it (label
+# package; root only, it purges the package after).
+add_test(NAME board_package
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/board_install.sh ${CMAKE_BINARY_DIR}
+          ${CMAKE_SOURCE_DIR}/tests/replays/golden_game.krp)
+set_tests_properties(board_package PROPERTIES LABELS package TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg)
