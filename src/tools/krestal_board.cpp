@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "board/archive.h"
 #include "board/board_log.h"
 #include "board/db.h"
 #include "board/gif.h"
@@ -22,6 +23,7 @@ constexpr char USAGE[] =
     "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
     "                     [--queue N] [--rate N] [--burst N] [--per-address N] [--max-connections N]\n"
     "                     [--replay-tool PATH] [--game FOLDER]\n"
+    "       krestal-board --export FOLDER | --import FOLDER [--database PATH-OR-URL]\n"
     "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
     "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
     "                    string (postgresql://user@host/dbname); keep passwords in ~/.pgpass\n"
@@ -40,12 +42,18 @@ constexpr char USAGE[] =
     "                    the krestal-replay that draws the GIFs (default: the one beside this\n"
     "                    program, else the one in the game folder beside it)\n"
     "  --game FOLDER     the game folder whose data draws the GIFs (default: the one the replay\n"
-    "                    tool finds, as the game does)\n";
+    "                    tool finds, as the game does)\n"
+    "  --export FOLDER   write every entry's replay file (ID.krp) and the list of the entries\n"
+    "                    (entries.json) into FOLDER, then stop\n"
+    "  --import FOLDER   judge every replay an export wrote again and store those that hold, with\n"
+    "                    the time they were first accepted; report those refused; then stop\n";
 
 struct Args {
     BoardOptions options;
     std::string database = "krestal-board.db";
-    GifTool gif_tool; // an empty path: the one beside this program
+    GifTool gif_tool;        // an empty path: the one beside this program
+    std::string export_to;   // not empty: export into this folder instead of serving
+    std::string import_from; // not empty: import from this folder instead of serving
 };
 
 // A whole non-negative number no larger than `max`; false otherwise.
@@ -65,6 +73,8 @@ bool parse_option(const char* name, const char* value, Args& a)
                               : o == "--host"        ? &a.options.host
                               : o == "--replay-tool" ? &a.gif_tool.path
                               : o == "--game"        ? &a.gif_tool.game_dir
+                              : o == "--export"      ? &a.export_to
+                              : o == "--import"      ? &a.import_from
                                                      : nullptr;
     if (text != nullptr) {
         *text = value;
@@ -130,6 +140,24 @@ GifTool settle_gif_tool(GifTool tool)
     return tool;
 }
 
+// Exports or imports as asked, says how it went, and gives the exit status: 1 when it failed or
+// refused a game.
+int move_games(BoardDb& db, const Args& a)
+{
+    const bool out = !a.export_to.empty();
+    const ArchiveReport r = out ? archive_export(db, a.export_to) : archive_import(db, a.import_from);
+    for (const std::string& refusal : r.refusals)
+        board_log("refused %s", refusal.c_str());
+    if (!r.error.empty())
+        board_log("%s failed: %s", out ? "export" : "import", r.error.c_str());
+    if (out)
+        std::printf("exported %zu entries to %s\n", r.stored, a.export_to.c_str());
+    else
+        std::printf("imported %zu entries from %s; %zu were on the board already, %zu refused\n", r.stored,
+                    a.import_from.c_str(), r.present, r.refusals.size());
+    return r.error.empty() && r.refusals.empty() ? 0 : 1;
+}
+
 // SIGINT and SIGTERM stop the server; they are taken by one thread, so no other thread is interrupted.
 std::thread stop_on_signals()
 {
@@ -165,6 +193,8 @@ int main(int argc, char** argv)
         return 1;
     }
     board_log("database: %s, %lld entries", shown_database(a.database).c_str(), (long long)db->count());
+    if (!a.export_to.empty() || !a.import_from.empty())
+        return move_games(*db, a);
     const GifMaker gifs = gif_maker(settle_gif_tool(a.gif_tool));
     std::thread signals = stop_on_signals();
     const int rc = board_serve(*db, a.options, gifs, [&a](int port) {

@@ -80,3 +80,18 @@ add_test(NAME board_package
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/board_install.sh ${CMAKE_BINARY_DIR}
           ${CMAKE_SOURCE_DIR}/tests/replays/golden_game.krp)
 set_tests_properties(board_package PROPERTIES LABELS package TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK dpkg)
+
+# Export and import through a PostgreSQL database: SQLite to PostgreSQL and back.
+add_test(NAME board_archive_postgres
+  COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_archive_test> --gtest_filter=*OutAndIn*)
+set_tests_properties(board_archive_postgres PROPERTIES LABELS "board;postgres" TIMEOUT 120)
+
+# The server killed with SIGKILL in the middle of a load run and started again: every game answered 201
+# is there. A short run in every test run; on request (label load) 10,000 games from 50 clients, on
+# SQLite and PostgreSQL.
+board_load_program(board_kill)
+add_test(NAME board_kill_short COMMAND board_kill $<TARGET_FILE:krestal-board> 400 8)
+set_tests_properties(board_kill_short PROPERTIES LABELS board TIMEOUT 300)
+add_test(NAME board_kill_sqlite COMMAND board_kill $<TARGET_FILE:krestal-board> 10000 50)
+add_test(NAME board_kill_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_kill> $<TARGET_FILE:krestal-board> 10000 50)
+set_tests_properties(board_kill_sqlite board_kill_postgres PROPERTIES LABELS load TIMEOUT 1800)

@@ -39,7 +39,8 @@ public:
     {
         const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
         wipe_postgres(pg);
-        std::vector<std::string> args = {KRESTAL_BOARD, "--port", "0", "--database", pg ? pg : dir_ + "/board.db"};
+        database_ = pg ? pg : dir_ + "/board.db";
+        std::vector<std::string> args = {KRESTAL_BOARD, "--port", "0", "--database", database_};
         args.insert(args.end(), extra.begin(), extra.end());
         start(args);
     }
@@ -57,6 +58,7 @@ public:
         return c;
     }
     int port() const { return port_; }
+    const std::string& database() const { return database_; }
     std::string log() const
     {
         std::ifstream in(dir_ + "/server.log");
@@ -126,6 +128,7 @@ private:
 
     TempDir folder_;
     const std::string dir_;
+    std::string database_;
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -675,6 +678,48 @@ TEST(BoardApi, HealthAndMetricsFollowWhatTheBoardDoes)
     board.sql("ALTER TABLE entries_away RENAME TO entries");
     EXPECT_EQ(c.Get("/healthz")->status, 200);
     EXPECT_TRUE(board.log_has("refused 127.0.0.1 GET /healthz: 503 the database does not answer")) << board.log();
+}
+
+// What krestal-board prints and its exit status when run with `arguments`.
+std::pair<std::string, int> run_board(const std::string& arguments)
+{
+    FILE* out = popen((std::string(KRESTAL_BOARD) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    std::string text;
+    char line[512];
+    while (out != nullptr && std::fgets(line, sizeof line, out))
+        text += line;
+    const int status = out ? pclose(out) : -1;
+    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The board's games exported by the program into a folder and imported from there into another board
+// (SQLite, from PostgreSQL when the board runs on it): once, then nothing more, and a damaged file
+// refused with the exit status saying so.
+TEST(BoardApi, GamesGoOutAndInThroughTheCommandLine)
+{
+    TempDir folder;
+    const std::string out = folder.path() + "/out";
+    const std::string other = "--database " + folder.path() + "/other.db";
+    {
+        BoardProcess board;
+        httplib::Client c = board.client();
+        for (const char* golden : {"golden_game.krp", "bot_rejump.krp"})
+            ASSERT_EQ(post(c, board_golden(golden))->status, 201);
+        EXPECT_EQ(run_board("--database '" + board.database() + "' --export " + out),
+                  std::make_pair(std::string("exported 2 entries to ") + out + "\n", 0));
+    }
+    const std::pair<std::string, int> imports[] = {
+        {"imported 2 entries from " + out + "; 0 were on the board already, 0 refused\n", 0},
+        {"imported 0 entries from " + out + "; 2 were on the board already, 0 refused\n", 0},
+    };
+    for (const auto& expected : imports)
+        EXPECT_EQ(run_board(other + " --import " + out), expected);
+    Bytes damaged = board_golden("golden_game.krp");
+    damaged[REPLAY_AT_NAME] ^= 0x20;
+    std::ofstream(out + "/1.krp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    EXPECT_EQ(run_board("--database " + folder.path() + "/third.db --import " + out),
+              std::make_pair("imported 1 entries from " + out + "; 0 were on the board already, 1 refused\n", 1));
 }
 
 // Connections are capped per address, while other addresses are still served, and a kept-alive
