@@ -255,6 +255,18 @@ private:
     mutable double first_write_ = 0;
 };
 
+// The client a request from the proxy is for: the address in its one X-Real-IP header, or the
+// proxy's own when that is missing or not an address.
+std::string proxied_client(const httplib::Request& req)
+{
+    unsigned char address[sizeof(in6_addr)];
+    const std::string claimed = req.get_header_value("X-Real-IP");
+    const bool valid =
+        req.get_header_value_count("X-Real-IP") == 1 &&
+        (inet_pton(AF_INET, claimed.c_str(), address) == 1 || inet_pton(AF_INET6, claimed.c_str(), address) == 1);
+    return valid ? claimed : req.remote_addr;
+}
+
 // A short answer written at once by the front itself, then the connection is closed.
 void turn_away(Connection& c, int status, const char* reason)
 {
@@ -353,6 +365,8 @@ private:
     {
         if (connections_.size() >= o_.max_connections)
             return "the board has too many connections";
+        if (address == o_.proxy)
+            return nullptr;
         const auto from = per_address_.find(address);
         return from != per_address_.end() && from->second >= o_.per_address ? "too many connections from this address"
                                                                             : nullptr;
@@ -405,7 +419,10 @@ private:
         request_started = c.started;
         const bool last = !c.whole || c.served + 1 >= o_.keep_alive_requests;
         bool closed = false;
-        const bool ok = http_.front_answer(stream, last, closed);
+        const bool ok = http_.front_answer(stream, last, closed, [this, &c](httplib::Request& req) {
+            if (c.address == o_.proxy)
+                req.remote_addr = proxied_client(req);
+        });
         c.bytes.erase(0, stream.consumed());
         c.served++;
         c.keep = ok && !closed && !last;

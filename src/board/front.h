@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 struct FrontOptions {
@@ -17,6 +18,8 @@ struct FrontOptions {
     std::size_t keep_alive_requests = 100;  // requests answered on one connection, then it is closed
     std::size_t max_body = 1 << 20;         // longer bodies are handed on at once, to be refused
     std::size_t buffer_budget = 256u << 20; // bytes held for all requests being read; beyond: 503
+    std::string proxy; // a reverse proxy's address: not capped per address, and its requests are from
+                       // the client its X-Real-IP header names; empty: every client comes directly
 };
 
 // An HTTP server whose requests arrive through the front rather than its own listening socket.
@@ -24,9 +27,10 @@ class FrontServer : public httplib::Server {
 public:
     // Answers the request `stream` holds; `last` asks for the connection to be closed after it.
     // False when the connection cannot go on.
-    bool front_answer(httplib::Stream& stream, bool last, bool& closed)
+    bool front_answer(httplib::Stream& stream, bool last, bool& closed,
+                      const std::function<void(httplib::Request&)>& setup)
     {
-        return process_request(stream, last, closed, nullptr);
+        return process_request(stream, last, closed, setup);
     }
     // The library writes an answer from a content provider only while it takes itself to be listening.
     void front_listening(int fd) { svr_sock_ = fd; }

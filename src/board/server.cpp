@@ -467,6 +467,7 @@ FrontOptions front_options(const BoardOptions& o)
     f.threads = o.connections;
     f.max_connections = o.max_connections;
     f.per_address = o.per_address;
+    f.proxy = o.proxy;
     f.request_seconds = o.request_seconds;
     f.idle_seconds = o.idle_seconds;
     f.keep_alive_requests = o.keep_alive_requests;

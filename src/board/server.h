@@ -20,9 +20,10 @@ struct BoardOptions {
     std::size_t per_address = 32;          // open connections from one address; more: 503
     std::size_t keep_alive_requests = 100; // requests answered on one connection before it is closed
     int idle_seconds = 5;                  // a connection may wait this long for its first or next request
-    double submit_rate = 2;                // submissions per second and address, on average
-    double submit_burst = 30;              // submissions an address may send at once
-    double read_rate = 20;                 // other requests per second and address
+    std::string proxy;        // a reverse proxy's address: the clients' come in its X-Real-IP header; empty: none
+    double submit_rate = 2;   // submissions per second and address, on average
+    double submit_burst = 30; // submissions an address may send at once
+    double read_rate = 20;    // other requests per second and address
     double read_burst = 200;
     int request_seconds = 10;    // a request, head and body, must arrive within this time
     std::size_t gif_renders = 1; // GIFs rendered at once; further new renders are answered 503

@@ -22,7 +22,7 @@ namespace {
 constexpr char USAGE[] =
     "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
     "                     [--queue N] [--rate N] [--burst N] [--per-address N] [--max-connections N]\n"
-    "                     [--replay-tool PATH] [--game FOLDER]\n"
+    "                     [--proxy ADDRESS] [--replay-tool PATH] [--game FOLDER]\n"
     "       krestal-board --export FOLDER | --import FOLDER [--database PATH-OR-URL]\n"
     "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
     "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
@@ -34,8 +34,10 @@ constexpr char USAGE[] =
     "  --rate N          submissions per second and client address (default 2); reads: ten times\n"
     "                    as many, at least 20\n"
     "  --burst N         submissions a client address may send at once (default 30)\n"
-    "  --per-address N   open connections from one client address (default 32; behind a proxy\n"
-    "                    every client has the proxy's address: raise it there)\n"
+    "  --per-address N   open connections from one client address (default 32)\n"
+    "  --proxy ADDRESS   the address of a reverse proxy in front of the board: its connections are\n"
+    "                    not capped per address, and each of its requests counts for the client\n"
+    "                    its X-Real-IP header names (the proxy must set that header)\n"
     "  --max-connections N\n"
     "                    open connections in all (default 4096)\n"
     "  --replay-tool PATH\n"
@@ -75,6 +77,7 @@ bool parse_option(const char* name, const char* value, Args& a)
                               : o == "--game"        ? &a.gif_tool.game_dir
                               : o == "--export"      ? &a.export_to
                               : o == "--import"      ? &a.import_from
+                              : o == "--proxy"       ? &a.options.proxy
                                                      : nullptr;
     if (text != nullptr) {
         *text = value;

@@ -95,3 +95,10 @@ set_tests_properties(board_kill_short PROPERTIES LABELS board TIMEOUT 300)
 add_test(NAME board_kill_sqlite COMMAND board_kill $<TARGET_FILE:krestal-board> 10000 50)
 add_test(NAME board_kill_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:board_kill> $<TARGET_FILE:krestal-board> 10000 50)
 set_tests_properties(board_kill_sqlite board_kill_postgres PROPERTIES LABELS load TIMEOUT 1800)
+
+# Three boards on one PostgreSQL database behind nginx, set up by dist/'s example (label load): 10,000
+# submissions from 50 clients spread over them, every table read from each board.
+add_test(NAME board_scale_out
+  COMMAND bash ${WITH_POSTGRES} bash ${CMAKE_CURRENT_SOURCE_DIR}/board/scale_out.sh $<TARGET_FILE:krestal-board>
+          $<TARGET_FILE:board_load> ${CMAKE_SOURCE_DIR}/dist/krestal-board.nginx.conf 10000 50 3)
+set_tests_properties(board_scale_out PROPERTIES LABELS load TIMEOUT 1800 SKIP_RETURN_CODE 77)

@@ -750,6 +750,40 @@ TEST(BoardApi, ConnectionsAreCappedPerAddressAndInRequests)
     EXPECT_TRUE(board.log_has("refused 127.0.0.1: 503 too many connections from this address")) << board.log();
 }
 
+// Behind a proxy the client is the one the proxy names: each has its own allowance, and the proxy's
+// connections are not capped as one address's.
+TEST(BoardApi, BehindAProxyEachClientHasItsOwnAllowance)
+{
+    BoardProcess board({"--proxy", "127.0.0.1", "--per-address", "1", "--rate", "1", "--burst", "2"});
+    httplib::Client c = board.client();
+    const Bytes junk = {'x'};
+    const auto from = [&](const char* client) {
+        const auto r = c.Post("/api/replays", {{"X-Real-IP", client}}, std::string(junk.begin(), junk.end()),
+                              "application/octet-stream");
+        return r ? r->status : 0;
+    };
+    struct Case {
+        const char* client;
+        int status;
+    };
+    const Case cases[] = {
+        {"203.0.113.7", 400},
+        {"203.0.113.7", 400},
+        {"203.0.113.7", 429},
+        {"2001:db8::1", 400},
+        {"not an address", 400},
+        {"not an address", 400},
+        {"", 429}, // both the proxy's own
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(from(k.client), k.status) << k.client;
+    EXPECT_TRUE(board.log_has("refused 203.0.113.7 POST /api/replays: 429")) << board.log();
+    RawConnection held(board.port());
+    RawConnection second(board.port());
+    ASSERT_TRUE(second.send(NEXT_REQUEST));
+    EXPECT_EQ(status_of(second.answer()), 200);
+}
+
 // Clients released at one moment, round after round: of two copies of one game exactly one is taken
 // and the other refused as a duplicate, while different games sent beside them are all taken.
 TEST(BoardApi, SubmissionsSentAtOnceAreJudgedOnceEach)
