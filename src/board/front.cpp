@@ -341,7 +341,8 @@ private:
         for (;;) {
             const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
-                return;
+                return pause_if_out_of_files();
+            out_of_files_ = false;
             const int yes = 1; // an answer's head and body go out at once, not a delayed ACK apart
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
             auto c = std::make_unique<Connection>();
@@ -358,6 +359,18 @@ private:
             watch(fd, c.get());
             connections_[fd] = std::move(c);
         }
+    }
+
+    // Out of file descriptors, the waiting connection cannot be taken and would wake the loop at once
+    // again and again: the listening socket is left alone until the next sweep.
+    void pause_if_out_of_files()
+    {
+        if (errno != EMFILE && errno != ENFILE)
+            return;
+        if (!out_of_files_)
+            board_log("out of file descriptors with %zu connections open", connections_.size());
+        out_of_files_ = accept_paused_ = true;
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, listen_fd_, nullptr);
     }
 
     // Why a new connection from `address` is not taken, or null when it is.
@@ -460,10 +473,14 @@ private:
     // is handed on to be refused as too slow, any other is answered 408 here.
     void sweep()
     {
+        if (accept_paused_) {
+            accept_paused_ = false;
+            watch(listen_fd_, nullptr);
+        }
         const double now = seconds_now();
         std::vector<Connection*> late;
         for (auto& [fd, c] : connections_)
-            if (c->deadline < now && std::find(busy_.begin(), busy_.end(), c.get()) == busy_.end())
+            if (std::find(busy_.begin(), busy_.end(), c.get()) == busy_.end() && c->deadline < now)
                 late.push_back(c.get());
         for (Connection* c : late) {
             if (c->started != 0 && c->scan.body != 0)
@@ -495,6 +512,8 @@ private:
     std::unordered_map<std::string, std::size_t> per_address_;
     std::vector<Connection*> busy_; // on the pool: the loop leaves them alone
     std::size_t buffered_ = 0;      // bytes held in the connections the loop reads
+    bool accept_paused_ = false;    // the listening socket is out of the epoll set until the next sweep
+    bool out_of_files_ = false;     // said in the log; until a connection is taken again
     std::mutex returned_mutex_;
     std::deque<Connection*> returned_;
     httplib::ThreadPool pool_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -161,6 +162,16 @@ int move_games(BoardDb& db, const Args& a)
     return r.error.empty() && r.refusals.empty() ? 0 : 1;
 }
 
+// Every connection holds a file descriptor: the soft limit (often 1024) is raised to the hard one.
+void raise_file_limit()
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
 // SIGINT and SIGTERM stop the server; they are taken by one thread, so no other thread is interrupted.
 std::thread stop_on_signals()
 {
@@ -199,6 +210,7 @@ int main(int argc, char** argv)
     if (!a.export_to.empty() || !a.import_from.empty())
         return move_games(*db, a);
     const GifMaker gifs = gif_maker(settle_gif_tool(a.gif_tool));
+    raise_file_limit();
     std::thread signals = stop_on_signals();
     const int rc = board_serve(*db, a.options, gifs, [&a](int port) {
         std::printf("krestal-board listening on http://%s:%d/\n", a.options.host.c_str(), port);
