@@ -88,8 +88,7 @@ int main(int argc, char** argv)
     a.ids.assign(count, 0);
     const TempDir folder;
     const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
-    const std::vector<std::string> args = {
-        "--database", pg ? pg : folder.path() + "/board.db", "--rate", "1000000", "--burst", "1000000"};
+    const std::vector<std::string> args = board_load_options(pg ? pg : folder.path() + "/board.db");
     const BoardSpawned first = board_spawn(argv[1], args);
     if (first.port <= 0)
         return std::fputs("the server did not start\n", stderr), 1;

@@ -209,8 +209,7 @@ int main(int argc, char** argv)
     const std::string database = pg ? pg : folder.path() + "/board.db";
     const std::vector<int> running = running_boards();
     const BoardSpawned server =
-        running.empty() ? board_spawn(argv[1], {"--database", database, "--rate", "1000000", "--burst", "1000000"})
-                        : BoardSpawned{-1, running[0]};
+        running.empty() ? board_spawn(argv[1], board_load_options(database)) : BoardSpawned{-1, running[0]};
     if (server.port <= 0)
         return std::fputs("the server did not start\n", stderr), 1;
     const double cpu_before = cpu_seconds(server.pid);

@@ -2,6 +2,7 @@
 // The real krestal-board started for a load run: its standard error dropped, its port read from the
 // line it prints once it listens.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -18,9 +19,17 @@ struct BoardSpawned {
     int port = 0; // 0 when it did not start
 };
 
-// Starts `binary` on any free port with `args` after that.
+// A load run's clients all come from 127.0.0.1: no allowance or cap per address may slow them.
+inline std::vector<std::string> board_load_options(const std::string& database)
+{
+    return {"--database", database, "--rate", "1000000", "--burst", "1000000", "--per-address", "1000000"};
+}
+
+// Starts `binary` on any free port with `args` after that. A connection the board closes is reported
+// by the client library from then on, not taken as SIGPIPE.
 inline BoardSpawned board_spawn(const char* binary, const std::vector<std::string>& args)
 {
+    signal(SIGPIPE, SIG_IGN);
     BoardSpawned s;
     int out[2];
     if (pipe(out) != 0)
