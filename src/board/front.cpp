@@ -290,8 +290,7 @@ public:
     }
     ~Front()
     {
-        pool_.shutdown(); // the requests being answered finish first
-        take_back();
+        pool_.shutdown(); // the requests being answered finish first; their connections are closed here
         for (auto& [fd, c] : connections_)
             close(fd);
         open_connections = 0;
@@ -460,9 +459,10 @@ private:
                 drop(*c);
                 continue;
             }
+            // A next request already here (sent before this answer) starts its time now.
             c->scan = FrontScan();
-            c->started = 0;
-            c->deadline = seconds_now() + o_.idle_seconds;
+            c->started = c->bytes.empty() ? 0 : seconds_now();
+            c->deadline = c->bytes.empty() ? seconds_now() + o_.idle_seconds : c->started + o_.request_seconds;
             watch(c->fd, c);
             if (!c->bytes.empty())
                 receive(*c);

@@ -722,8 +722,8 @@ TEST(BoardApi, GamesGoOutAndInThroughTheCommandLine)
               std::make_pair("imported 1 entries from " + out + "; 0 were on the board already, 1 refused\n", 1));
 }
 
-// Connections are capped per address, while other addresses are still served, and a kept-alive
-// connection is closed after its hundredth request.
+// Connections are capped per address, while other addresses are still served, a kept-alive
+// connection is closed after its hundredth request, and requests sent back to back are answered in turn.
 TEST(BoardApi, ConnectionsAreCappedPerAddressAndInRequests)
 {
     constexpr int KEEP_ALIVE_REQUESTS = 100;
@@ -747,6 +747,12 @@ TEST(BoardApi, ConnectionsAreCappedPerAddressAndInRequests)
     }
     kept.send(NEXT_REQUEST);
     EXPECT_EQ(kept.answer(), "");
+    // Requests sent back to back without waiting are answered in turn.
+    RawConnection pipelined(board.port(), "127.0.0.4");
+    ASSERT_TRUE(pipelined.send(std::string(NEXT_REQUEST) + "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_NE(pipelined.answer().find("\"table\":\"score\""), std::string::npos);
+    const std::string second = pipelined.answer();
+    EXPECT_EQ(second.substr(second.size() - 3), "ok\n") << second;
     EXPECT_TRUE(board.log_has("refused 127.0.0.1: 503 too many connections from this address")) << board.log();
 }
 
