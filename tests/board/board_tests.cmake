@@ -30,12 +30,14 @@ add_test(NAME board_api_postgres COMMAND bash ${WITH_POSTGRES} $<TARGET_FILE:boa
 set_tests_properties(board_api_sqlite PROPERTIES LABELS "board;api" TIMEOUT 300)
 set_tests_properties(board_api_postgres PROPERTIES LABELS "board;postgres" TIMEOUT 300)
 # Under ThreadSanitizer (label tsan, in a KRESTAL_TSAN build): the tests where several clients submit at
-# once, identical games and different ones, with the server and the test stopping at the first race.
+# once, identical games and different ones, and the one whose connections go from the front to the
+# answering threads and back, request after request, with the server and the test stopping at the
+# first race.
 # The HTTP, SQLite and C++ libraries come uninstrumented: the sanitizer sees their copies through its
 # interceptors but none of their own synchronisation, so only races in the board's code are reported.
 if(KRESTAL_TSAN)
   add_test(NAME board_api_tsan COMMAND board_server_api
-    --gtest_filter=BoardApi.SubmissionsSentAtOnceAreJudgedOnceEach:BoardApi.AFullQueueIsAnswered503WithRetryAfter)
+    --gtest_filter=BoardApi.SubmissionsSentAtOnceAreJudgedOnceEach:BoardApi.AFullQueueIsAnswered503WithRetryAfter:BoardApi.ConnectionsAreCappedPerAddressAndInRequests)
   set_tests_properties(board_api_tsan PROPERTIES LABELS tsan TIMEOUT 300
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 ignore_noninstrumented_modules=1")
 endif()
