@@ -38,6 +38,7 @@ constexpr int WRITE_STALL_SECONDS = 5;       // ...and never stall longer than t
 constexpr int SWEEP_MS = 100;                // deadlines are looked at this often
 constexpr std::size_t READ_CHUNK = 64 << 10; // bytes taken from a socket at a time
 constexpr int LISTEN_BACKLOG = 1024;
+constexpr char TOLD_HEADER[] = "X-Told"; // replaces "Expect" once the client was told to go on
 
 std::atomic<int> wake_fd{-1};
 std::atomic<bool> stopping{false};
@@ -58,9 +59,10 @@ std::string trimmed(const std::string& text, std::size_t from, std::size_t to)
     return text.substr(from, to - from);
 }
 
-// The values of Content-Length and Transfer-Encoding in the head ending at `end`.
+// The values of Content-Length and Transfer-Encoding in the head ending at `end`, and where a header
+// asking to be told to go on with the body starts.
 void framing_headers(const std::string& bytes, std::size_t end, std::vector<std::string>& lengths,
-                     std::vector<std::string>& encodings)
+                     std::vector<std::string>& encodings, std::size_t& expect)
 {
     for (std::size_t line = bytes.find("\r\n") + 2; line < end;) {
         const std::size_t eol = std::min(bytes.find("\r\n", line), end);
@@ -71,6 +73,9 @@ void framing_headers(const std::string& bytes, std::size_t end, std::vector<std:
                 lengths.push_back(trimmed(bytes, colon + 1, eol));
             else if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0)
                 encodings.push_back(trimmed(bytes, colon + 1, eol));
+            else if (strcasecmp(name.c_str(), "Expect") == 0 &&
+                     strcasecmp(trimmed(bytes, colon + 1, eol).c_str(), "100-continue") == 0)
+                expect = line;
         }
         line = eol + 2;
     }
@@ -80,7 +85,7 @@ void framing_headers(const std::string& bytes, std::size_t end, std::vector<std:
 FrontRequest read_head(const std::string& bytes, std::size_t head_end, std::size_t max_body, FrontScan& scan)
 {
     std::vector<std::string> lengths, encodings;
-    framing_headers(bytes, head_end, lengths, encodings);
+    framing_headers(bytes, head_end, lengths, encodings, scan.expect);
     scan.body = scan.at = head_end + 4;
     if (lengths.empty() && encodings.empty()) {
         scan.whole = scan.body;
@@ -411,7 +416,20 @@ private:
         if (r != FRONT_PARTIAL || c.bytes.size() >= cap)
             return hand_on(c, r == FRONT_WHOLE);
         if (ended)
-            drop(c);
+            return drop(c);
+        if (c.scan.expect != 0)
+            tell_to_continue(c);
+    }
+
+    // A client that waits to be told before it sends its body is told at once: the body must come
+    // before the request goes on. The header is renamed in place (the same length, so nothing examined
+    // moves), so that the library does not tell it a second time.
+    static void tell_to_continue(Connection& c)
+    {
+        static const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
+        send(c.fd, CONTINUE.data(), CONTINUE.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        c.bytes.replace(c.scan.expect, std::strlen(TOLD_HEADER), TOLD_HEADER);
+        c.scan.expect = 0;
     }
 
     // Moves the connection to the pool to be answered; it comes back through take_back.

@@ -62,6 +62,7 @@ struct FrontScan {
     std::size_t decoded = 0; // bytes of a chunked body taken so far
     std::size_t whole = 0;   // the request's length once its Content-Length told it; 0 before
     bool chunked = false;    // the body comes in chunks
+    std::size_t expect = 0;  // where the head's "Expect: 100-continue" header starts; 0 when it has none
 };
 // Examines `bytes` (a request head, then its body by Content-Length or chunked) from where `scan` left
 // off; `length` is set for FRONT_WHOLE. Each byte is looked at a bounded number of times.

@@ -722,6 +722,20 @@ TEST(BoardApi, GamesGoOutAndInThroughTheCommandLine)
               std::make_pair("imported 1 entries from " + out + "; 0 were on the board already, 1 refused\n", 1));
 }
 
+// A client that waits to be told to send its body is told at once, and once.
+TEST(BoardApi, AClientWaitingToSendItsBodyIsToldToGoOn)
+{
+    BoardProcess board;
+    const Bytes file = board_golden("bot_climb_100.krp");
+    RawConnection raw(board.port());
+    ASSERT_TRUE(raw.send("POST /api/replays HTTP/1.1\r\nHost: x\r\nexpect: 100-continue\r\nContent-Length: " +
+                         std::to_string(file.size()) + "\r\n\r\n"));
+    EXPECT_EQ(raw.answer(), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(raw.send(std::string(file.begin(), file.end())));
+    const std::string answer = raw.answer();
+    EXPECT_EQ(status_of(answer), 201) << answer;
+}
+
 // Connections are capped per address, while other addresses are still served, a kept-alive
 // connection is closed after its hundredth request, and requests sent back to back are answered in turn.
 TEST(BoardApi, ConnectionsAreCappedPerAddressAndInRequests)
