@@ -35,12 +35,15 @@ using nlohmann::json;
 // One server process with its own database, stopped with SIGTERM at the end.
 class BoardProcess {
 public:
-    explicit BoardProcess(std::vector<std::string> extra = {}) : dir_(folder_.path())
+    // `extra` options after the usual ones; `wrapper` runs the board (the program and its options).
+    explicit BoardProcess(std::vector<std::string> extra = {}, std::vector<std::string> wrapper = {})
+        : dir_(folder_.path())
     {
         const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
         wipe_postgres(pg);
         database_ = pg ? pg : dir_ + "/board.db";
-        std::vector<std::string> args = {KRESTAL_BOARD, "--port", "0", "--database", database_};
+        std::vector<std::string> args = wrapper;
+        args.insert(args.end(), {KRESTAL_BOARD, "--port", "0", "--database", database_});
         args.insert(args.end(), extra.begin(), extra.end());
         start(args);
     }
@@ -58,6 +61,7 @@ public:
         return c;
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string& database() const { return database_; }
     std::string log() const
     {
@@ -734,6 +738,38 @@ TEST(BoardApi, AClientWaitingToSendItsBodyIsToldToGoOn)
     ASSERT_TRUE(raw.send(std::string(file.begin(), file.end())));
     const std::string answer = raw.answer();
     EXPECT_EQ(status_of(answer), 201) << answer;
+}
+
+// CPU time the process has used, in clock ticks.
+long cpu_ticks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream after(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 0; i < 11; i++)
+        after >> field;
+    after >> user >> system;
+    return user + system;
+}
+
+// Out of file descriptors the board takes no more connections, without spinning on those waiting,
+// says so once, and serves again once connections are gone.
+TEST(BoardApi, OutOfFileDescriptorsTheBoardWaitsAndServesAgain)
+{
+    BoardProcess board({}, {"/usr/bin/prlimit", "--nofile=64:64", "--"});
+    std::vector<std::unique_ptr<RawConnection>> flood;
+    for (int i = 1; i <= 100; i++)
+        flood.push_back(std::make_unique<RawConnection>(board.port(), ("127.0.1." + std::to_string(i)).c_str()));
+    ASSERT_TRUE(board.log_has("out of file descriptors"));
+    const long before = cpu_ticks(board.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(cpu_ticks(board.pid()) - before, sysconf(_SC_CLK_TCK) / 2) << "the board spins while it waits";
+    flood.clear();
+    EXPECT_EQ(board.client().Get("/healthz")->status, 200);
+    const std::string log = board.log();
+    EXPECT_EQ(log.find("out of file descriptors", log.find("out of file descriptors") + 1), std::string::npos) << log;
 }
 
 // Connections are capped per address, while other addresses are still served, a kept-alive
