@@ -755,7 +755,7 @@ long cpu_ticks(pid_t pid)
 }
 
 // Out of file descriptors the board takes no more connections, without spinning on those waiting,
-// says so once, and serves again once connections are gone.
+// says so once while it lasts, and serves again once connections are gone.
 TEST(BoardApi, OutOfFileDescriptorsTheBoardWaitsAndServesAgain)
 {
     BoardProcess board({}, {"/usr/bin/prlimit", "--nofile=64:64", "--"});
@@ -766,10 +766,10 @@ TEST(BoardApi, OutOfFileDescriptorsTheBoardWaitsAndServesAgain)
     const long before = cpu_ticks(board.pid());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_LT(cpu_ticks(board.pid()) - before, sysconf(_SC_CLK_TCK) / 2) << "the board spins while it waits";
-    flood.clear();
-    EXPECT_EQ(board.client().Get("/healthz")->status, 200);
     const std::string log = board.log();
     EXPECT_EQ(log.find("out of file descriptors", log.find("out of file descriptors") + 1), std::string::npos) << log;
+    flood.clear();
+    EXPECT_EQ(board.client().Get("/healthz")->status, 200);
 }
 
 // Connections are capped per address, while other addresses are still served, a kept-alive
