@@ -2,7 +2,6 @@
 #include "board/server.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +19,9 @@
 #include "board/board_log.h"
 #include "board/byte_range.h"
 #include "board/feed.h"
+#include "board/front.h"
+#include "board/metrics.h"
+#include "board/page.h"
 #include "board/rate_limit.h"
 #include "board/site.h"
 #include "board/submission.h"
@@ -44,7 +46,6 @@ constexpr char HTML_TYPE[] = "text/html; charset=utf-8";
 constexpr char MEDIA_CACHE[] = "public, max-age=31536000, immutable";
 constexpr char STYLE_CACHE[] = "public, max-age=86400";
 
-std::atomic<httplib::Server*> running_server{nullptr};
 thread_local std::string refusal_reason; // why this thread's current request was refused, for the log
 
 double seconds_now()
@@ -170,7 +171,7 @@ public:
                 close_after_answer(res);
         });
         http.set_exception_handler([](const Request&, Response& res, std::exception_ptr e) { failed(res, e); });
-        http.set_logger([](const Request& req, const Response& res) { log_refusal(req, res); });
+        http.set_logger([](const Request& req, const Response& res) { log_request(req, res); });
     }
 
     std::size_t worker_count() const { return pool_.threads(); }
@@ -239,7 +240,7 @@ private:
             refuse(res, 413, "a replay file is at most 1 MiB");
             return false;
         }
-        const double deadline = seconds_now() + options_.body_seconds;
+        const double deadline = seconds_now() + options_.request_seconds;
         bool too_large = false;
         const bool whole = reader([&](const char* data, size_t size) {
             too_large = body.size() + size > SUBMISSION_MAX_BYTES;
@@ -267,7 +268,10 @@ private:
         const int64_t now = int64_t(std::time(nullptr));
         const bool queued = pool_.try_post([this, judged, body = std::move(body), now] {
             try {
-                judged->set_value(submission_judge(db_, body, now));
+                const double start = seconds_now();
+                Submission s = submission_judge(db_, body, now);
+                metrics_observe_verification(seconds_now() - start);
+                judged->set_value(std::move(s));
             } catch (...) {
                 judged->set_exception(std::current_exception());
             }
@@ -405,6 +409,7 @@ private:
                    (refuse(res, 500, std::string("the ") + kind.what + " could not be rendered"), false);
         }
         if (under_way != rendering_.end() || renders_[kind.kind] >= kind.at_once) {
+            metrics_count_render("busy");
             refuse_later(res, 503, std::string(kind.what) + "s are being rendered; try again shortly",
                          MEDIA_BUSY_RETRY_SECONDS);
             return false;
@@ -413,6 +418,7 @@ private:
         renders_[kind.kind]++;
         lock.unlock();
         const bool made = render(req, res, id, kind, out);
+        metrics_count_render(made ? "rendered" : "failed");
         lock.lock();
         rendering_.erase(job);
         renders_[kind.kind]--;
@@ -510,6 +516,24 @@ private:
         res.set_content(SITE_STYLE, "text/css");
     }
 
+    // 200 while the database answers, 503 when it does not.
+    void health(const Request&, Response& res)
+    {
+        try {
+            db_.count();
+        } catch (const std::exception& e) {
+            metrics_count_database_error();
+            board_log("health check: the database does not answer: %s", e.what());
+            return refuse(res, 503, "the database does not answer");
+        }
+        res.set_content("ok\n", "text/plain; charset=utf-8");
+    }
+
+    void metrics(const Request&, Response& res)
+    {
+        res.set_content(metrics_text({pool_.waiting(), front_connections()}), METRICS_CONTENT_TYPE);
+    }
+
     // What the board serves: GET routes with their handler, and the one POST route (no handler here:
     // it reads its body as it comes).
     struct Route {
@@ -529,6 +553,8 @@ private:
         {"GET", "/tables/([a-z]+)", &Board::table_page},
         {"GET", "/feed.atom", &Board::feed},
         {"GET", "/site.css", &Board::style},
+        {"GET", "/healthz", &Board::health},
+        {"GET", "/metrics", &Board::metrics},
     };
 
     static void fill_error(Response& res)
@@ -546,17 +572,23 @@ private:
             what = x.what();
         } catch (...) {
         }
+        metrics_count_database_error(); // the handlers throw for the database alone
         board_log("error: %s", what.c_str());
         refuse(res, 500, "the server failed to answer");
     }
 
-    static void log_refusal(const Request& req, const Response& res)
+    // One line for each request: its address, method and path (never its query or body), the status,
+    // the reason of a refusal, and the milliseconds from its first byte to its answer.
+    static void log_request(const Request& req, const Response& res)
     {
-        if (res.status >= 400) {
-            const std::string reason = refusal_reason.empty() ? "malformed request" : refusal_reason;
-            board_log("refused %s %s %s: %d %s", req.remote_addr.c_str(), printable(req.method).c_str(),
-                      printable(req.path).c_str(), res.status, reason.c_str());
-        }
+        const double ms = front_request_seconds() * 1000;
+        if (req.method == "POST" && req.path == "/api/replays")
+            metrics_count_submission(res.status);
+        const std::string reason = res.status < 400         ? ""
+                                   : refusal_reason.empty() ? " malformed request"
+                                                            : " " + refusal_reason;
+        board_log("%s %s %s %s: %d%s (%.1f ms)", res.status < 400 ? "served" : "refused", req.remote_addr.c_str(),
+                  printable(req.method).c_str(), printable(req.path).c_str(), res.status, reason.c_str(), ms);
         refusal_reason.clear();
     }
 
@@ -590,26 +622,20 @@ private:
     std::size_t renders_[MEDIA_KIND_COUNT] = {};               // renders under way of each kind
 };
 
-// The library listens with a backlog of 5: a burst of clients connecting at once would see their
-// connections dropped and retried a second later. Listening again on the bound socket widens it.
-class BoardHttp : public httplib::Server {
-public:
-    void widen_backlog() { ::listen(svr_sock_, LISTEN_BACKLOG); }
-
-private:
-    static constexpr int LISTEN_BACKLOG = 1024;
-};
-
-// Connection handling: slow clients time out and each keeps its connection for a bounded number of requests.
-void configure(httplib::Server& http, const BoardOptions& o)
+// The front reads every request whole before a thread answers it; the library's own time-outs do not
+// come into it.
+FrontOptions front_options(const BoardOptions& o)
 {
-    const std::size_t connections = o.connections;
-    http.new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
-    http.set_read_timeout(5, 0);
-    http.set_write_timeout(5, 0);
-    http.set_keep_alive_timeout(5);
-    http.set_keep_alive_max_count(100);
-    http.set_payload_max_length(SUBMISSION_MAX_BYTES);
+    FrontOptions f;
+    f.threads = o.connections;
+    f.max_connections = o.max_connections;
+    f.per_address = o.per_address;
+    f.proxy = o.proxy;
+    f.request_seconds = o.request_seconds;
+    f.idle_seconds = o.idle_seconds;
+    f.keep_alive_requests = o.keep_alive_requests;
+    f.max_body = SUBMISSION_MAX_BYTES;
+    return f;
 }
 
 } // namespace
@@ -617,25 +643,23 @@ void configure(httplib::Server& http, const BoardOptions& o)
 int board_serve(BoardDb& db, const BoardOptions& options, const MediaMaker& media_maker,
                 const std::function<void(int port)>& on_listening)
 {
-    BoardHttp http;
-    configure(http, options);
+    FrontServer http;
+    http.set_payload_max_length(SUBMISSION_MAX_BYTES);
+    http.set_keep_alive_max_count(options.keep_alive_requests); // said in each answer's Keep-Alive
+    http.set_keep_alive_timeout(options.idle_seconds);
     Board board(db, options, media_maker);
     board.route(http);
-    const int port = options.port == 0 ? http.bind_to_any_port(options.host)
-                                       : (http.bind_to_port(options.host, options.port) ? options.port : -1);
-    if (port <= 0)
+    int port = options.port;
+    std::string error;
+    const int listening = front_listen(options.host, port, error);
+    if (listening < 0) {
+        board_log("cannot listen on %s:%d: %s", options.host.c_str(), options.port, error.c_str());
         return 1;
-    http.widen_backlog();
-    running_server = &http;
+    }
     board_log("listening on http://%s:%d with %zu workers", options.host.c_str(), port, board.worker_count());
     on_listening(port);
-    http.listen_after_bind();
-    running_server = nullptr;
+    front_serve(http, listening, front_options(options));
     return 0;
 }
 
-void board_stop()
-{
-    if (httplib::Server* s = running_server.load())
-        s->stop();
-}
+void board_stop() { front_stop(); }

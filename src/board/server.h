@@ -10,15 +10,20 @@
 
 struct BoardOptions {
     std::string host = "127.0.0.1";
-    int port = 8470;              // 0: any free port
-    std::size_t workers = 0;      // threads judging submissions; 0: one per core
-    std::size_t queue = 0;        // submissions waiting for a worker before 503; 0: 64 per worker
-    std::size_t connections = 64; // connections served at once; more wait to be accepted
-    double submit_rate = 2;       // submissions per second and address, on average
-    double submit_burst = 30;     // submissions an address may send at once
-    double read_rate = 20;        // other requests per second and address
+    int port = 8470;                       // 0: any free port
+    std::size_t workers = 0;               // threads judging submissions; 0: one per core
+    std::size_t queue = 0;                 // submissions waiting for a worker before 503; 0: 64 per worker
+    std::size_t connections = 64;          // requests answered at once; more wait, read whole, for a thread
+    std::size_t max_connections = 4096;    // open connections; more are answered 503 and closed
+    std::size_t per_address = 32;          // open connections from one address; more: 503
+    std::size_t keep_alive_requests = 100; // requests answered on one connection before it is closed
+    int idle_seconds = 5;                  // a connection may wait this long for its first or next request
+    std::string proxy;        // a reverse proxy's address: the clients' come in its X-Real-IP header; empty: none
+    double submit_rate = 2;   // submissions per second and address, on average
+    double submit_burst = 30; // submissions an address may send at once
+    double read_rate = 20;    // other requests per second and address
     double read_burst = 200;
-    int body_seconds = 10; // a request body must arrive within this time
+    int request_seconds = 10; // a request, head and body, must arrive within this time
     // Bytes of media files the answers being written may hold at once; over it a request is answered
     // 503, so that many clients fetching large videos at once cannot exhaust the memory.
     std::size_t media_memory = std::size_t(512) << 20;

@@ -8,9 +8,11 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
+#include "board/archive.h"
 #include "board/board_log.h"
 #include "board/db.h"
 #include "board/media.h"
@@ -20,8 +22,10 @@ namespace {
 
 constexpr char USAGE[] =
     "usage: krestal-board [--port N] [--database PATH-OR-URL] [--host ADDRESS] [--workers N]\n"
-    "                     [--queue N] [--rate N] [--burst N] [--replay-tool PATH] [--game FOLDER]\n"
+    "                     [--queue N] [--rate N] [--burst N] [--per-address N] [--max-connections N]\n"
+    "                     [--proxy ADDRESS] [--replay-tool PATH] [--game FOLDER]\n"
     "                     [--public-url URL] [--media-memory MIB]\n"
+    "       krestal-board --export FOLDER | --import FOLDER [--database PATH-OR-URL]\n"
     "  --port N          port to listen on (default 8470; 0 picks a free one)\n"
     "  --database WHERE  an SQLite file (default krestal-board.db) or a PostgreSQL connection\n"
     "                    string (postgresql://user@host/dbname); keep passwords in ~/.pgpass\n"
@@ -32,6 +36,12 @@ constexpr char USAGE[] =
     "  --rate N          submissions per second and client address (default 2); reads: ten times\n"
     "                    as many, at least 20\n"
     "  --burst N         submissions a client address may send at once (default 30)\n"
+    "  --per-address N   open connections from one client address (default 32)\n"
+    "  --proxy ADDRESS   the address of a reverse proxy in front of the board: its connections are\n"
+    "                    not capped per address, and each of its requests counts for the client\n"
+    "                    its X-Real-IP header names (the proxy must set that header)\n"
+    "  --max-connections N\n"
+    "                    open connections in all (default 4096)\n"
     "  --replay-tool PATH\n"
     "                    the krestal-replay that draws the GIFs, videos and posters (default: the\n"
     "                    one beside this program, else the one in the game folder beside it)\n"
@@ -41,12 +51,18 @@ constexpr char USAGE[] =
     "                    the absolute links of link previews and the feed (default: relative links)\n"
     "  --media-memory MIB\n"
     "                    MiB of GIFs, videos and posters the answers being sent may hold at once;\n"
-    "                    more requests are answered 503 (default 512)\n";
+    "                    more requests are answered 503 (default 512)\n"
+    "  --export FOLDER   write every entry's replay file (ID.krp) and the list of the entries\n"
+    "                    (entries.json) into FOLDER, then stop\n"
+    "  --import FOLDER   judge every replay an export wrote again and store those that hold, with\n"
+    "                    the time they were first accepted; report those refused; then stop\n";
 
 struct Args {
     BoardOptions options;
     std::string database = "krestal-board.db";
-    MediaTool media_tool; // an empty path: the one beside this program
+    MediaTool media_tool;    // an empty path: the one beside this program
+    std::string export_to;   // not empty: export into this folder instead of serving
+    std::string import_from; // not empty: import from this folder instead of serving
 };
 
 // A whole non-negative number no larger than `max`; false otherwise.
@@ -80,6 +96,9 @@ bool parse_option(const char* name, const char* value, Args& a)
                               : o == "--replay-tool" ? &a.media_tool.path
                               : o == "--game"        ? &a.media_tool.game_dir
                               : o == "--public-url"  ? &a.options.public_url
+                              : o == "--export"      ? &a.export_to
+                              : o == "--import"      ? &a.import_from
+                              : o == "--proxy"       ? &a.options.proxy
                                                      : nullptr;
     if (text != nullptr) {
         *text = value;
@@ -99,6 +118,10 @@ bool parse_option(const char* name, const char* value, Args& a)
         a.options.submit_burst = double(n);
     else if (o == "--media-memory")
         a.options.media_memory = std::size_t(n) << 20;
+    else if (o == "--per-address" && n > 0)
+        a.options.per_address = std::size_t(n);
+    else if (o == "--max-connections" && n > 0)
+        a.options.max_connections = std::size_t(n);
     else
         return false;
     return true;
@@ -143,6 +166,34 @@ MediaTool settle_media_tool(MediaTool tool)
     return tool;
 }
 
+// Exports or imports as asked, says how it went, and gives the exit status: 1 when it failed or
+// refused a game.
+int move_games(BoardDb& db, const Args& a)
+{
+    const bool out = !a.export_to.empty();
+    const ArchiveReport r = out ? archive_export(db, a.export_to) : archive_import(db, a.import_from);
+    for (const std::string& refusal : r.refusals)
+        board_log("refused %s", refusal.c_str());
+    if (!r.error.empty())
+        board_log("%s failed: %s", out ? "export" : "import", r.error.c_str());
+    if (out)
+        std::printf("exported %zu entries to %s\n", r.stored, a.export_to.c_str());
+    else
+        std::printf("imported %zu entries from %s; %zu were on the board already, %zu refused\n", r.stored,
+                    a.import_from.c_str(), r.present, r.refusals.size());
+    return r.error.empty() && r.refusals.empty() ? 0 : 1;
+}
+
+// Every connection holds a file descriptor: the soft limit (often 1024) is raised to the hard one.
+void raise_file_limit()
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
 // SIGINT and SIGTERM stop the server; they are taken by one thread, so no other thread is interrupted.
 std::thread stop_on_signals()
 {
@@ -178,14 +229,15 @@ int main(int argc, char** argv)
         return 1;
     }
     board_log("database: %s, %lld entries", shown_database(a.database).c_str(), (long long)db->count());
+    if (!a.export_to.empty() || !a.import_from.empty())
+        return move_games(*db, a);
     const MediaMaker media = media_maker(settle_media_tool(a.media_tool));
+    raise_file_limit();
     std::thread signals = stop_on_signals();
     const int rc = board_serve(*db, a.options, media, [&a](int port) {
         std::printf("krestal-board listening on http://%s:%d/\n", a.options.host.c_str(), port);
         std::fflush(stdout);
     });
-    if (rc != 0)
-        board_log("cannot listen on %s:%d", a.options.host.c_str(), a.options.port);
     signals.detach();
     return rc;
 }

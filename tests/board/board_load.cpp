@@ -3,13 +3,13 @@
 // game was accepted exactly once, every copy was refused as a duplicate, and each table holds each
 // accepted entry once. Prints throughput, the server's CPU time and the answer times' percentiles.
 // Usage: board_load KRESTAL_BOARD COUNT CLIENTS [MIN_GAME_SECONDS] (only bot games at least that long)
-// The database: KRESTAL_TEST_POSTGRES names one, else an SQLite file.
+// The database: KRESTAL_TEST_POSTGRES names one, else an SQLite file; or boards already running, behind
+// a proxy, as KRESTAL_TEST_BOARDS names them (see running_boards).
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,10 +22,9 @@
 #include <thread>
 
 #include "board/board_fixture.h"
+#include "board/board_spawn.h"
 #include "board/entry.h"
 #include "core/playback.h"
-
-extern char** environ;
 
 namespace {
 
@@ -72,35 +71,6 @@ Work make_work(int count, int min_seconds)
     w.distinct = keys.size();
     w.game_seconds = double(ticks) / double(std::max(1, count - copies)) / 50.0;
     return w;
-}
-
-struct Server {
-    pid_t pid = -1;
-    int port = 0;
-};
-
-Server start_server(const char* binary, const std::string& database)
-{
-    Server s;
-    int out[2];
-    if (pipe(out) != 0)
-        return s;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {binary,   "--port",  "0",       "--database", database.c_str(),
-                          "--rate", "1000000", "--burst", "1000000",    nullptr};
-    if (posix_spawn(&s.pid, binary, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-        s.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* from = fdopen(out[0], "r");
-    char line[256] = "";
-    if (s.pid > 0 && std::fgets(line, sizeof line, from) && std::strrchr(line, ':'))
-        s.port = std::atoi(std::strrchr(line, ':') + 1);
-    std::fclose(from);
-    return s;
 }
 
 // CPU seconds the process has used so far.
@@ -205,6 +175,22 @@ bool tables_hold(int port, std::vector<int64_t> accepted)
     return ok;
 }
 
+// The ports of boards started by someone else, from KRESTAL_TEST_BOARDS ("PORT PORT ..."): the first
+// takes the submissions (a proxy in front of the others), each is asked for the tables. Empty when
+// the variable is not set: the test starts a board of its own.
+std::vector<int> running_boards()
+{
+    std::vector<int> ports;
+    const char* list = std::getenv("KRESTAL_TEST_BOARDS");
+    for (char* end = nullptr; list != nullptr && *list != '\0'; list = end) {
+        const long port = std::strtol(list, &end, 10);
+        if (end == list || port <= 0 || port > 65535)
+            break;
+        ports.push_back(int(port));
+    }
+    return ports;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -221,7 +207,9 @@ int main(int argc, char** argv)
     const TempDir folder;
     const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
     const std::string database = pg ? pg : folder.path() + "/board.db";
-    const Server server = start_server(argv[1], database);
+    const std::vector<int> running = running_boards();
+    const BoardSpawned server =
+        running.empty() ? board_spawn(argv[1], board_load_options(database)) : BoardSpawned{-1, running[0]};
     if (server.port <= 0)
         return std::fputs("the server did not start\n", stderr), 1;
     const double cpu_before = cpu_seconds(server.pid);
@@ -244,9 +232,15 @@ int main(int argc, char** argv)
         seconds, count / seconds, count / seconds / cores, cpu, cpu > 0 ? count / cpu : 0.0);
     std::printf("answer times: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", percentile(t.answer_ms, 0.50),
                 percentile(t.answer_ms, 0.99), percentile(t.answer_ms, 1.0));
-    const bool held = tables_hold(server.port, t.accepted_ids);
-    kill(server.pid, SIGTERM);
-    waitpid(server.pid, nullptr, 0);
+    bool held = true;
+    for (const int port : running.empty() ? std::vector<int>{server.port} : running) {
+        std::printf("the tables as the board at port %d answers them:\n", port);
+        held = tables_hold(port, t.accepted_ids) && held;
+    }
+    if (server.pid > 0) {
+        kill(server.pid, SIGTERM);
+        waitpid(server.pid, nullptr, 0);
+    }
     const bool ok = held && t.created == int(w.distinct) && t.duplicates == count / COPY_EVERY && t.other == 0;
     std::printf("%s\n", ok ? "load test passed" : "load test FAILED");
     return ok ? 0 : 1;

@@ -2,6 +2,7 @@
 // refusal with its status and its line in the log, the tables, the files, the page, the limits.
 // The database is an SQLite file, or the PostgreSQL database KRESTAL_TEST_POSTGRES names.
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,11 +37,15 @@ using nlohmann::json;
 // One server process with its own database, stopped with SIGTERM at the end.
 class BoardProcess {
 public:
-    explicit BoardProcess(std::vector<std::string> extra = {}) : dir_(folder_.path())
+    // `extra` options after the usual ones; `wrapper` runs the board (the program and its options).
+    explicit BoardProcess(std::vector<std::string> extra = {}, std::vector<std::string> wrapper = {})
+        : dir_(folder_.path())
     {
         const char* pg = std::getenv("KRESTAL_TEST_POSTGRES");
         wipe_postgres(pg);
-        std::vector<std::string> args = {KRESTAL_BOARD, "--port", "0", "--database", pg ? pg : dir_ + "/board.db"};
+        database_ = pg ? pg : dir_ + "/board.db";
+        std::vector<std::string> args = wrapper;
+        args.insert(args.end(), {KRESTAL_BOARD, "--port", "0", "--database", database_});
         args.insert(args.end(), extra.begin(), extra.end());
         start(args);
     }
@@ -58,6 +63,8 @@ public:
         return c;
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    const std::string& database() const { return database_; }
     std::string log() const
     {
         std::ifstream in(dir_ + "/server.log");
@@ -75,6 +82,20 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // Runs one SQL statement on the server's database from outside, as an operator would.
+    void sql(const std::string& statement) const
+    {
+        if (const char* pg = std::getenv("KRESTAL_TEST_POSTGRES")) {
+            ASSERT_EQ(std::system(("psql -q '" + std::string(pg) + "' -c '" + statement + "'").c_str()), 0);
+            return;
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ + "/board.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
 private:
@@ -113,6 +134,7 @@ private:
 
     TempDir folder_;
     const std::string dir_;
+    std::string database_;
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -130,13 +152,16 @@ class RawConnection {
 public:
     static constexpr int RAW_WAIT_SECONDS = 20;
 
-    explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0))
+    // From `source`, a loopback address (127.x.y.z) other than the usual one, when given.
+    explicit RawConnection(int port, const char* source = nullptr) : fd_(socket(AF_INET, SOCK_STREAM, 0))
     {
         const timeval wait{RAW_WAIT_SECONDS, 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
         sockaddr_in a{};
         a.sin_family = AF_INET;
+        if (source != nullptr && inet_pton(AF_INET, source, &a.sin_addr) == 1)
+            bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         a.sin_port = htons(uint16_t(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
@@ -822,6 +847,234 @@ TEST(BoardApi, AReaderOverItsRateIsToldToWaitWhateverAddressItClaims)
     EXPECT_LE(forged_served, int(seconds * READ_RATE) + 1)
         << forged_served << " of " << forged_sent << " in " << seconds << " s";
     EXPECT_TRUE(board.log_has("refused 127.0.0.1 GET /api/tables/score: 429 too many requests")) << board.log();
+}
+
+// The series a monitoring system reads, each line as /metrics gives it.
+std::vector<std::string> metric_lines(httplib::Client& c)
+{
+    const auto r = c.Get("/metrics");
+    EXPECT_TRUE(r && r->status == 200);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
+    std::vector<std::string> lines;
+    std::istringstream text(r ? r->body : "");
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// /healthz follows the database, /metrics counts what the board answered, and each request has its
+// line in the log with its time but without its query.
+TEST(BoardApi, HealthAndMetricsFollowWhatTheBoardDoes)
+{
+    BoardProcess board;
+    httplib::Client c = board.client();
+    const auto healthy = c.Get("/healthz");
+    ASSERT_TRUE(healthy);
+    EXPECT_EQ(healthy->status, 200);
+    EXPECT_EQ(healthy->body, "ok\n");
+    const Bytes cheat = board_altered("bot_climb_100.krp", [](Replay& r) { r.floor = 500; });
+    for (const Bytes& file : {board_golden("golden_game.krp"), board_golden("golden_game.krp"), Bytes{'x'}, cheat})
+        post(c, file);
+    EXPECT_EQ(c.Get("/api/tables/score?limit=3&secret=x")->status, 200);
+    const std::vector<std::string> lines = metric_lines(c);
+    const char* const expected[] = {
+        "# TYPE krestal_board_submissions_total counter",
+        "krestal_board_submissions_total{outcome=\"accepted\"} 1",
+        "krestal_board_submissions_total{outcome=\"duplicate\"} 1",
+        "krestal_board_submissions_total{outcome=\"malformed\"} 1",
+        "krestal_board_submissions_total{outcome=\"refused\"} 1",
+        "krestal_board_submissions_total{outcome=\"busy\"} 0",
+        "# TYPE krestal_board_verification_seconds histogram",
+        "krestal_board_verification_seconds_bucket{le=\"+Inf\"} 4",
+        "krestal_board_verification_seconds_count 4",
+        "# TYPE krestal_board_queue_depth gauge",
+        "krestal_board_queue_depth 0",
+        "krestal_board_renders_total{result=\"rendered\"} 0",
+        "krestal_board_database_errors_total 0",
+    };
+    for (const char* line : expected)
+        EXPECT_TRUE(has_line(lines, line)) << line;
+    // The buckets count the checks at or below each bound: they never fall.
+    double below = 0;
+    for (const std::string& line : lines)
+        if (line.rfind("krestal_board_verification_seconds_bucket", 0) == 0) {
+            const double count = std::stod(line.substr(line.rfind(' ') + 1));
+            EXPECT_GE(count, below) << line;
+            below = count;
+        }
+    EXPECT_TRUE(board.log_has("served 127.0.0.1 POST /api/replays: 201 ("));
+    EXPECT_TRUE(board.log_has("served 127.0.0.1 GET /api/tables/score: 200 ("));
+    EXPECT_EQ(board.log().find("secret"), std::string::npos) << board.log();
+
+    board.sql("ALTER TABLE entries RENAME TO entries_away");
+    const auto sick = c.Get("/healthz");
+    ASSERT_TRUE(sick);
+    EXPECT_EQ(sick->status, 503);
+    EXPECT_TRUE(has_line(metric_lines(c), "krestal_board_database_errors_total 1"));
+    board.sql("ALTER TABLE entries_away RENAME TO entries");
+    EXPECT_EQ(c.Get("/healthz")->status, 200);
+    EXPECT_TRUE(board.log_has("refused 127.0.0.1 GET /healthz: 503 the database does not answer")) << board.log();
+}
+
+// What krestal-board prints and its exit status when run with `arguments`.
+std::pair<std::string, int> run_board(const std::string& arguments)
+{
+    FILE* out = popen((std::string(KRESTAL_BOARD) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    std::string text;
+    char line[512];
+    while (out != nullptr && std::fgets(line, sizeof line, out))
+        text += line;
+    const int status = out ? pclose(out) : -1;
+    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The board's games exported by the program into a folder and imported from there into another board
+// (SQLite, from PostgreSQL when the board runs on it): once, then nothing more, and a damaged file
+// refused with the exit status saying so.
+TEST(BoardApi, GamesGoOutAndInThroughTheCommandLine)
+{
+    TempDir folder;
+    const std::string out = folder.path() + "/out";
+    const std::string other = "--database " + folder.path() + "/other.db";
+    {
+        BoardProcess board;
+        httplib::Client c = board.client();
+        for (const char* golden : {"golden_game.krp", "bot_rejump.krp"})
+            ASSERT_EQ(post(c, board_golden(golden))->status, 201);
+        EXPECT_EQ(run_board("--database '" + board.database() + "' --export " + out),
+                  std::make_pair(std::string("exported 2 entries to ") + out + "\n", 0));
+    }
+    const std::pair<std::string, int> imports[] = {
+        {"imported 2 entries from " + out + "; 0 were on the board already, 0 refused\n", 0},
+        {"imported 0 entries from " + out + "; 2 were on the board already, 0 refused\n", 0},
+    };
+    for (const auto& expected : imports)
+        EXPECT_EQ(run_board(other + " --import " + out), expected);
+    Bytes damaged = board_golden("golden_game.krp");
+    damaged[REPLAY_AT_NAME] ^= 0x20;
+    std::ofstream(out + "/1.krp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    EXPECT_EQ(run_board("--database " + folder.path() + "/third.db --import " + out),
+              std::make_pair("imported 1 entries from " + out + "; 0 were on the board already, 1 refused\n", 1));
+}
+
+// A client that waits to be told to send its body is told at once, and once.
+TEST(BoardApi, AClientWaitingToSendItsBodyIsToldToGoOn)
+{
+    BoardProcess board;
+    const Bytes file = board_golden("bot_climb_100.krp");
+    RawConnection raw(board.port());
+    ASSERT_TRUE(raw.send("POST /api/replays HTTP/1.1\r\nHost: x\r\nexpect: 100-continue\r\nContent-Length: " +
+                         std::to_string(file.size()) + "\r\n\r\n"));
+    EXPECT_EQ(raw.answer(), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(raw.send(std::string(file.begin(), file.end())));
+    const std::string answer = raw.answer();
+    EXPECT_EQ(status_of(answer), 201) << answer;
+}
+
+// CPU time the process has used, in clock ticks.
+long cpu_ticks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream after(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 0; i < 11; i++)
+        after >> field;
+    after >> user >> system;
+    return user + system;
+}
+
+// Out of file descriptors the board takes no more connections, without spinning on those waiting,
+// says so once while it lasts, and serves again once connections are gone.
+TEST(BoardApi, OutOfFileDescriptorsTheBoardWaitsAndServesAgain)
+{
+    BoardProcess board({}, {"/usr/bin/prlimit", "--nofile=64:64", "--"});
+    std::vector<std::unique_ptr<RawConnection>> flood;
+    for (int i = 1; i <= 100; i++)
+        flood.push_back(std::make_unique<RawConnection>(board.port(), ("127.0.1." + std::to_string(i)).c_str()));
+    ASSERT_TRUE(board.log_has("out of file descriptors"));
+    const long before = cpu_ticks(board.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(cpu_ticks(board.pid()) - before, sysconf(_SC_CLK_TCK) / 2) << "the board spins while it waits";
+    const std::string log = board.log();
+    EXPECT_EQ(log.find("out of file descriptors", log.find("out of file descriptors") + 1), std::string::npos) << log;
+    flood.clear();
+    EXPECT_EQ(board.client().Get("/healthz")->status, 200);
+}
+
+// Connections are capped per address, while other addresses are still served, a kept-alive
+// connection is closed after its hundredth request, and requests sent back to back are answered in turn.
+TEST(BoardApi, ConnectionsAreCappedPerAddressAndInRequests)
+{
+    constexpr int KEEP_ALIVE_REQUESTS = 100;
+    BoardProcess board({"--per-address", "3", "--rate", "1000", "--burst", "1000"});
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 3; i++)
+        held.push_back(std::make_unique<RawConnection>(board.port()));
+    RawConnection fourth(board.port());
+    const std::string refused = fourth.answer();
+    EXPECT_EQ(status_of(refused), 503) << refused;
+    EXPECT_NE(refused.find("too many connections from this address"), std::string::npos) << refused;
+    RawConnection other(board.port(), "127.0.0.2");
+    ASSERT_TRUE(other.send(NEXT_REQUEST));
+    EXPECT_EQ(status_of(other.answer()), 200);
+    RawConnection kept(board.port(), "127.0.0.3");
+    for (int i = 1; i <= KEEP_ALIVE_REQUESTS; i++) {
+        ASSERT_TRUE(kept.send(NEXT_REQUEST)) << i;
+        const std::string answer = kept.answer();
+        ASSERT_EQ(status_of(answer), 200) << i << "\n" << answer;
+        EXPECT_EQ(answer.find("Connection: close") != std::string::npos, i == KEEP_ALIVE_REQUESTS) << i;
+    }
+    kept.send(NEXT_REQUEST);
+    EXPECT_EQ(kept.answer(), "");
+    // Requests sent back to back without waiting are answered in turn.
+    RawConnection pipelined(board.port(), "127.0.0.4");
+    ASSERT_TRUE(pipelined.send(std::string(NEXT_REQUEST) + "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_NE(pipelined.answer().find("\"table\":\"score\""), std::string::npos);
+    const std::string second = pipelined.answer();
+    EXPECT_EQ(second.substr(second.size() - 3), "ok\n") << second;
+    EXPECT_TRUE(board.log_has("refused 127.0.0.1: 503 too many connections from this address")) << board.log();
+}
+
+// Behind a proxy the client is the one the proxy names: each has its own allowance, and the proxy's
+// connections are not capped as one address's.
+TEST(BoardApi, BehindAProxyEachClientHasItsOwnAllowance)
+{
+    BoardProcess board({"--proxy", "127.0.0.1", "--per-address", "1", "--rate", "1", "--burst", "2"});
+    httplib::Client c = board.client();
+    const Bytes junk = {'x'};
+    const auto from = [&](const char* client) {
+        const auto r = c.Post("/api/replays", {{"X-Real-IP", client}}, std::string(junk.begin(), junk.end()),
+                              "application/octet-stream");
+        return r ? r->status : 0;
+    };
+    struct Case {
+        const char* client;
+        int status;
+    };
+    const Case cases[] = {
+        {"203.0.113.7", 400},
+        {"203.0.113.7", 400},
+        {"203.0.113.7", 429},
+        {"2001:db8::1", 400},
+        {"not an address", 400},
+        {"not an address", 400},
+        {"", 429}, // both the proxy's own
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(from(k.client), k.status) << k.client;
+    EXPECT_TRUE(board.log_has("refused 203.0.113.7 POST /api/replays: 429")) << board.log();
+    RawConnection held(board.port());
+    RawConnection second(board.port());
+    ASSERT_TRUE(second.send(NEXT_REQUEST));
+    EXPECT_EQ(status_of(second.answer()), 200);
 }
 
 // Clients released at one moment, round after round: of two copies of one game exactly one is taken
