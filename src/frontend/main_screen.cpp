@@ -93,7 +93,7 @@ void draw_scrolling_table(const char* title, const HighscoreTable* table, int to
     draw_highscore_table(table, back_buffer, f, 400, top + 10);
 }
 
-// A world table as the player's own are drawn, with the day it was loaded under its rows.
+// A world table as the player's own are drawn, with the day it was loaded under its title.
 void draw_world_table(const char* title, const std::vector<WorldEntry>& rows, int top)
 {
     FONT* f = gd_font(gd::FONT_TITLE);
@@ -106,8 +106,9 @@ void draw_world_table(const char* title, const std::vector<WorldEntry>& rows, in
         draw_result_row(back_buffer, f, 400, top + 10 + (i + 1) * row, name.c_str(), uint32_t(e.floor),
                         uint32_t(e.combo), uint32_t(e.score));
     }
+    // Between the title and the first row: five rows fill the table's height.
     const std::string as_of = "as of " + leaderboard.world.as_of;
-    textout_centre_ex(back_buffer, gd_font(gd::FONT_SMALL), as_of.c_str(), 510, top + 20 + 6 * row, -1, -1);
+    textout_centre_ex(back_buffer, gd_font(gd::FONT_SMALL), as_of.c_str(), 510, top + 21, makecol(220, 220, 220), -1);
 }
 
 // The player's own tables, then the world's when a board is set and its tables are known.

@@ -111,6 +111,8 @@ void take_download(const BoardReply& r)
                   static_cast<long long>(leaderboard.download_id));
     } else if (!file_write_replacing(path.c_str(), std::vector<unsigned char>(bytes, bytes + r.body.size()))) {
         leaderboard.download_problem = "The file could not be saved.";
+    } else {
+        write_log(" leaderboard: world game saved as %s", path.c_str());
     }
     replay_free(replay);
 }
