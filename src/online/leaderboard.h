@@ -13,7 +13,7 @@
 #include "online/board_files.h"
 
 constexpr char BOARD_WORLD_FOLDER[] = "replays/world"; // world games fetched, each as ID.krp
-constexpr int BOARD_STOP_WAIT_MS = 900;                // the game's end waits this long for the worker at most
+constexpr int BOARD_STOP_WAIT_MS = 100;                // the game's end waits this long for the worker at most
 
 // Where a request the player is waiting for stands.
 enum BoardTask {
