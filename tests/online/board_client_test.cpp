@@ -19,36 +19,47 @@
 #include <thread>
 
 #include "online/board_answer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 constexpr std::size_t HUNDRED_MB = std::size_t(100) << 20;
 
-// An httplib server on a free loopback port, answering every request with `answer`.
+using Answer = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// An httplib server (HTTP, or HTTPS with the given certificate) on a free loopback port, answering
+// every request with `answer`.
 class FakeBoard {
 public:
-    explicit FakeBoard(std::function<void(const httplib::Request&, httplib::Response&)> answer)
+    explicit FakeBoard(Answer answer, const std::string& cert = "", const std::string& key = "")
+        : server_(cert.empty() ? std::make_unique<httplib::Server>()
+                               : std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())),
+          scheme_(cert.empty() ? "http" : "https")
     {
         auto handler = [this, answer](const httplib::Request& req, httplib::Response& res) {
             requests++;
             answer(req, res);
         };
-        server_.Get(".*", handler);
-        server_.Post(".*", handler);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_->Get(".*", handler);
+        server_->Post(".*", handler);
+        port_ = server_->bind_to_any_port("127.0.0.1");
         // Bound, the port already takes connections into its backlog: no need to wait for the thread.
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
     }
     ~FakeBoard()
     {
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
-    BoardServer server() const { return BoardServer{"http://127.0.0.1:" + std::to_string(port_), ""}; }
+    BoardServer server(const std::string& ca_file = "") const
+    {
+        return BoardServer{scheme_ + "://127.0.0.1:" + std::to_string(port_), ca_file};
+    }
     std::atomic<int> requests{0};
 
 private:
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     int port_ = 0;
     std::thread thread_;
 };
@@ -184,6 +195,28 @@ TEST(BoardClient, NoBoardOrASilentOneEndsAsNotReachable)
         EXPECT_EQ(r.status, 0) << s.url;
         EXPECT_EQ(r.problem, "not reachable") << s.url;
     }
+}
+
+// HTTPS: a board whose certificate the client trusts is talked to; the same board is refused against
+// the system's store, where its own-made certificate is in no chain.
+TEST(BoardClient, HttpsTalksOnlyToABoardWhoseCertificateIsTrusted)
+{
+    TempDir dir;
+    const std::string cert = dir.path() + "/board.pem", key = dir.path() + "/board.key";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
+                             " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
+    FakeBoard board([](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); },
+                    cert, key);
+    const BoardRequest tables = {1, "GET", "/api/tables/score?limit=5", "", BOARD_JSON_MAX_BYTES};
+    const BoardReply trusted = exchange_bounded(board.server(cert), tables);
+    EXPECT_EQ(trusted.status, 200);
+    EXPECT_EQ(trusted.body, "{}");
+    const BoardReply unknown = exchange_bounded(board.server(), tables);
+    EXPECT_EQ(unknown.status, 0);
+    EXPECT_EQ(unknown.problem, "not reachable");
+    EXPECT_EQ(board.requests.load(), 1);
 }
 
 TEST(BoardClient, TheWorkerAsksABusyBoardAgainThenHandsTheAnswerOver)
