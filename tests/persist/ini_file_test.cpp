@@ -176,7 +176,7 @@ TEST_F(IniFileTest, ARewriteKeepsWhatOtherBuildsWrote)
 TEST_F(IniFileTest, TheLeaderboardSectionTakesGoodValuesAndDefaultsTheRest)
 {
     struct Case {
-        const char* text;
+        std::string text;
         const char* server;
         int send;
         const char* ca_file;
@@ -191,7 +191,7 @@ TEST_F(IniFileTest, TheLeaderboardSectionTakesGoodValuesAndDefaultsTheRest)
         {"[leaderboard]\nserver = http://\nsend = 1\n", "", INI_SEND_ASK, ""},
         {"[leaderboard]\nserver = http:///path\n", "", INI_SEND_ASK, ""},
         {"[leaderboard]\nserver = http://a b\n", "", INI_SEND_ASK, ""},
-        {("[leaderboard]\nserver = http://" + std::string(300, 'a') + "\n").c_str(), "", INI_SEND_ASK, ""},
+        {"[leaderboard]\nserver = http://" + std::string(300, 'a') + "\n", "", INI_SEND_ASK, ""},
         {"[display]\nserver = http://127.0.0.1:1\n", "", INI_SEND_ASK, ""},
     };
     for (const Case& c : cases) {
