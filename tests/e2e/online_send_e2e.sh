@@ -1,38 +1,15 @@
 #!/usr/bin/env bash
 # A game played with keys goes to the leaderboard from the after-game menu: "Send to Leaderboard"
 # shows the board's answer, the board lists the game, leaderboard.sent remembers it, and the same
-# game is never sent twice. The climb is the one play_e2e.sh makes: a fixed clock gives the second
-# game a tower that JUMP held alone climbs until the tower moves by itself and carries the character off.
+# game is never sent twice.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/online_lib.sh"
 e2e_start
 game=$E2E_DIR/game
 board_start
 
-# Tables of zero rows: the game enters them, so its initials are asked for as in every such game.
-( cd "$E2E_DIR" && "${KRESTAL_INSPECT:?}" cfg-low "$game/tower.cfg" ) || e2e_fail "cannot seed tower.cfg"
-read -r clock_second straight_seed jump_ticks <<<"$(cd "$E2E_DIR" && "$KRESTAL_INSPECT" straight-tower 1790000000)"
-[ "$jump_ticks" ] || e2e_fail "no start gives a tower to climb straight up"
-export LD_PRELOAD=${KRESTAL_FIXED_CLOCK:?} KRESTAL_FIXED_TIME=$clock_second
-e2e_run --board "$BOARD_URL"
-unset LD_PRELOAD KRESTAL_FIXED_TIME
-e2e_wait_menu
+board_game --board "$BOARD_URL"
 e2e_wait_log " leaderboard: tables loaded (0 games)"
-
-e2e_step "a first game left at once, then the climbing game"
-e2e_key Return
-e2e_wait_log " play started"
-e2e_key Escape Escape
-e2e_wait_log "  game quit from esc pause"
-e2e_key Return
-e2e_wait_count " play started" 2
-e2e_hold space "$(awk -v t="$jump_ticks" 'BEGIN { print t / 50 }')"
-E2E_TIMEOUT=120 e2e_wait_count "  character fell" 1
-e2e_script "wait 300" "press space 1"
-e2e_wait_count " play ended" 2
-e2e_wait_log "  typing initials"
-e2e_key a b c
-e2e_wait_log " replay_menu launched"
 e2e_shot online_after_game_menu
 
 e2e_step "Send to Leaderboard"
