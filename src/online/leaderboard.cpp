@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 
-Leaderboard leaderboard = {"", INI_SEND_ASK, {}, 0, {}, BOARD_TASK_NONE, 0, {}, BOARD_TASK_NONE, 0, ""};
+Leaderboard leaderboard;
 
 namespace {
 
@@ -131,6 +131,7 @@ void take(const BoardReply& r)
 
 void leaderboard_start(const std::string& server, int send_mode, const std::string& ca_file)
 {
+    leaderboard = Leaderboard{};
     leaderboard.send_mode = send_mode;
     if (server.empty())
         return;
