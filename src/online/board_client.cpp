@@ -56,6 +56,44 @@ void configure(httplib::Client& client, const BoardServer& server)
         client.set_ca_cert_path(server.ca_file);
 }
 
+// Ends an exchange still running BOARD_WHOLE_SECONDS after it began, however the board sends (a
+// trickle of header lines, each within the read time-out, included): the client is stopped from a
+// thread of its own, which closes its connection.
+class Deadline {
+public:
+    explicit Deadline(httplib::Client& client)
+        : thread_([this, &client] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!over_.wait_for(lock, std::chrono::seconds(BOARD_WHOLE_SECONDS), [this] { return done_; })) {
+                  passed_ = true;
+                  client.stop();
+              }
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        over_.notify_all();
+        thread_.join();
+    }
+    bool passed()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return passed_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable over_;
+    bool done_ = false;
+    bool passed_ = false;
+    std::thread thread_; // last: starts once the members above are made
+};
+
 } // namespace
 
 BoardReply board_client_exchange(const BoardServer& server, const BoardRequest& request)
@@ -77,6 +115,7 @@ BoardReply board_client_exchange(const BoardServer& server, const BoardRequest& 
         req.set_header("Content-Type", "application/octet-stream");
     bool too_large = false, too_slow = false;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(BOARD_WHOLE_SECONDS);
+    Deadline watchdog(client);
     req.response_handler = [&](const httplib::Response& res) {
         too_large = announced_too_large(res.get_header_value("Content-Length"), request.max_bytes);
         return !too_large;
@@ -98,6 +137,7 @@ BoardReply board_client_exchange(const BoardServer& server, const BoardRequest& 
         return reply;
     }
     reply.body.clear();
+    too_slow = too_slow || watchdog.passed();
     reply.problem = too_large ? "answer too large" : too_slow ? "answer too slow" : "not reachable";
     return reply;
 }

@@ -42,11 +42,42 @@ public:
         port_ = ntohs(a.sin_port);
     }
     ~SilentBoard() { close(fd_); }
+    int fd() const { return fd_; }
     BoardServer server() const { return BoardServer{"http://127.0.0.1:" + std::to_string(port_), ""}; }
 
 private:
     int fd_ = -1;
     int port_ = 0;
+};
+
+// A board that answers a header line every half second and never ends its header: each line comes
+// well within the read time-out.
+class TrickleBoard {
+public:
+    TrickleBoard()
+    {
+        thread_ = std::thread([this] {
+            const int client = accept(silent_fd(), nullptr, nullptr);
+            const std::string start = "HTTP/1.1 200 OK\r\n", line = "X-Wait: more\r\n";
+            bool open = send(client, start.data(), start.size(), MSG_NOSIGNAL) > 0;
+            while (open && !stop_)
+                open = send(client, line.data(), line.size(), MSG_NOSIGNAL) > 0 &&
+                       (std::this_thread::sleep_for(std::chrono::milliseconds(500)), true);
+            close(client);
+        });
+    }
+    ~TrickleBoard()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    BoardServer server() const { return silent_.server(); }
+
+private:
+    int silent_fd() const { return silent_.fd(); }
+    SilentBoard silent_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 const BoardRequest SEND = {7, "POST", "/api/replays", "KRP-bytes", BOARD_JSON_MAX_BYTES};
@@ -179,6 +210,14 @@ TEST(BoardClient, HttpsTalksOnlyToABoardWhoseCertificateIsTrusted)
     EXPECT_EQ(unknown.status, 0);
     EXPECT_EQ(unknown.problem, "not reachable");
     EXPECT_EQ(board.requests.load(), 1);
+}
+
+TEST(BoardClient, AHeaderThatNeverEndsIsCutWhenTheWholeAnswerIsLate)
+{
+    TrickleBoard board;
+    const BoardReply r = exchange_bounded(board.server(), SEND);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.problem, "answer too slow");
 }
 
 TEST(BoardClient, TheWorkerAsksABusyBoardAgainThenHandsTheAnswerOver)
