@@ -4,12 +4,14 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "online/socket_meter.h"
 #include "persist/ini_file.h"
 
 namespace {
@@ -57,21 +59,26 @@ void configure(httplib::Client& client, const BoardServer& server)
 }
 
 // Ends an exchange still running BOARD_WHOLE_SECONDS after it began, however the board sends (a
-// trickle of header lines, each within the read time-out, included): the client is stopped from a
-// thread of its own, which closes its connection.
-class Deadline {
+// trickle of header lines, each within the read time-out, included), or once its connection has
+// brought in more than `budget` bytes (a flood of header lines, which the library would keep every one
+// of): the client is stopped from a thread of its own, which closes its connection.
+class Watchdog {
 public:
-    explicit Deadline(httplib::Client& client)
-        : thread_([this, &client] {
+    Watchdog(httplib::Client& client, uint64_t budget)
+        : thread_([this, &client, budget] {
+              const Clock::time_point deadline = Clock::now() + std::chrono::seconds(BOARD_WHOLE_SECONDS);
               std::unique_lock<std::mutex> lock(mutex_);
-              if (!over_.wait_for(lock, std::chrono::seconds(BOARD_WHOLE_SECONDS), [this] { return done_; })) {
-                  passed_ = true;
-                  client.stop();
+              while (!done_ && !passed_ && !flooded_) {
+                  over_.wait_for(lock, LOOK_EVERY);
+                  passed_ = !done_ && Clock::now() > deadline;
+                  flooded_ = !done_ && socket_meter_received(socket.load()) > budget;
               }
+              if (passed_ || flooded_)
+                  client.stop();
           })
     {
     }
-    ~Deadline()
+    ~Watchdog()
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -80,19 +87,28 @@ public:
         over_.notify_all();
         thread_.join();
     }
-    bool passed()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return passed_;
-    }
+    bool passed() { return look(passed_); }
+    bool flooded() { return look(flooded_); }
+    std::atomic<int> socket{-1}; // the client's connection, once it has one
 
 private:
+    // At loopback speed a flood brings about a megabyte between two looks.
+    static constexpr std::chrono::milliseconds LOOK_EVERY{1};
+    bool look(const bool& flag)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return flag;
+    }
     std::mutex mutex_;
     std::condition_variable over_;
     bool done_ = false;
     bool passed_ = false;
+    bool flooded_ = false;
     std::thread thread_; // last: starts once the members above are made
 };
+
+// Bytes an answer of `max_bytes` may bring with its status line and headers.
+constexpr uint64_t HEADER_ALLOWANCE = 64 * 1024;
 
 } // namespace
 
@@ -115,7 +131,8 @@ BoardReply board_client_exchange(const BoardServer& server, const BoardRequest& 
         req.set_header("Content-Type", "application/octet-stream");
     bool too_large = false, too_slow = false;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(BOARD_WHOLE_SECONDS);
-    Deadline watchdog(client);
+    Watchdog watchdog(client, request.max_bytes + HEADER_ALLOWANCE);
+    client.set_socket_options([&watchdog](socket_t sock) { watchdog.socket = sock; });
     req.response_handler = [&](const httplib::Response& res) {
         too_large = announced_too_large(res.get_header_value("Content-Length"), request.max_bytes);
         return !too_large;
@@ -138,6 +155,7 @@ BoardReply board_client_exchange(const BoardServer& server, const BoardRequest& 
     }
     reply.body.clear();
     too_slow = too_slow || watchdog.passed();
+    too_large = too_large || watchdog.flooded();
     reply.problem = too_large ? "answer too large" : too_slow ? "answer too slow" : "not reachable";
     return reply;
 }

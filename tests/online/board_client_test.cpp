@@ -50,23 +50,25 @@ private:
     int port_ = 0;
 };
 
-// A board that answers a header line every half second and never ends its header: each line comes
-// well within the read time-out.
-class TrickleBoard {
+// A board whose answer is a header that never ends: `lines` header lines at a time, `pause_ms` apart.
+class HeaderBoard {
 public:
-    TrickleBoard()
+    HeaderBoard(int lines, int pause_ms)
     {
-        thread_ = std::thread([this] {
-            const int client = accept(silent_fd(), nullptr, nullptr);
-            const std::string start = "HTTP/1.1 200 OK\r\n", line = "X-Wait: more\r\n";
-            bool open = send(client, start.data(), start.size(), MSG_NOSIGNAL) > 0;
-            while (open && !stop_)
-                open = send(client, line.data(), line.size(), MSG_NOSIGNAL) > 0 &&
-                       (std::this_thread::sleep_for(std::chrono::milliseconds(500)), true);
+        thread_ = std::thread([this, lines, pause_ms] {
+            const int client = accept(silent_.fd(), nullptr, nullptr);
+            std::string block;
+            for (int i = 0; i < lines; i++)
+                block += "X-Wait: more\r\n";
+            bool open = send(client, "HTTP/1.1 200 OK\r\n", 17, MSG_NOSIGNAL) > 0;
+            while (open && !stop_) {
+                open = send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+            }
             close(client);
         });
     }
-    ~TrickleBoard()
+    ~HeaderBoard()
     {
         stop_ = true;
         thread_.join();
@@ -74,7 +76,6 @@ public:
     BoardServer server() const { return silent_.server(); }
 
 private:
-    int silent_fd() const { return silent_.fd(); }
     SilentBoard silent_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -212,12 +213,22 @@ TEST(BoardClient, HttpsTalksOnlyToABoardWhoseCertificateIsTrusted)
     EXPECT_EQ(board.requests.load(), 1);
 }
 
-TEST(BoardClient, AHeaderThatNeverEndsIsCutWhenTheWholeAnswerIsLate)
+// A header that never ends is cut: trickled line by line, each within the read time-out, once the
+// whole answer is late; flooded, once the connection brought in more than an answer may, long before
+// the library has kept more than a few megabytes of its lines.
+TEST(BoardClient, AHeaderThatNeverEndsIsCut)
 {
-    TrickleBoard board;
-    const BoardReply r = exchange_bounded(board.server(), SEND);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.problem, "answer too slow");
+    struct Case {
+        int lines, pause_ms;
+        const char* problem;
+    };
+    const Case cases[] = {{1, 500, "answer too slow"}, {10000, 0, "answer too large"}};
+    for (const Case& c : cases) {
+        HeaderBoard board(c.lines, c.pause_ms);
+        const BoardReply r = exchange_bounded(board.server(), SEND);
+        EXPECT_EQ(r.status, 0) << c.problem;
+        EXPECT_EQ(r.problem, c.problem);
+    }
 }
 
 TEST(BoardClient, TheWorkerAsksABusyBoardAgainThenHandsTheAnswerOver)
