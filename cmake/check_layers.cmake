@@ -4,7 +4,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Lowest first. Folders on one line may use each other only as the round trips below allow.
-set(LAYERS core platform persist content render media frontend replay game shell board tools)
+set(LAYERS core platform persist content render media online frontend replay game shell board tools)
 # Up-arrows the design needs: "file -> folder it reaches up to".
 set(ROUND_TRIPS
   # The after-game menu watches the game just played: play_game -> after_game_menu -> watch_replay.

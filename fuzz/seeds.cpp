@@ -112,6 +112,25 @@ void ini_seeds()
                     "# by hand\nversion = 2\n[leaderboard]\nserver = http://localhost:8080/board\nname = Some One\n"
                     "[display]\nvsync = 1\nscale = 0\n[Display]\nSCALE=7\r\n[]\nroot=1\n");
     write_text_seed("ini", "damaged", "[display\nscale = 9x\n[ = #x]\n=v\nk\n");
+    write_text_seed("ini", "leaderboard",
+                    "[leaderboard]\nserver = https://board.example:8443/k/\nsend = Always\nca_file = /tmp/ca.pem\n"
+                    "[LEADERBOARD]\nsend = never\n");
+}
+
+// What a leaderboard answers, and the cache the game keeps of it: the first byte chooses the reader
+// (see board_answer_fuzz.cpp), the rest is the text.
+void board_answer_seeds()
+{
+    const auto seed = [](const char* name, char reader, const std::string& text) {
+        write_text_seed("board_answer", name, std::string(1, reader) + text);
+    };
+    const std::string entry = R"({"id":5,"player_name":"Ann \u00e9","score":1200,"floor":40,"combo":9,"rank":1})";
+    seed("page", 0, R"({"table":"score","total":2,"entries":[)" + entry + "," + entry + "]}");
+    seed("ranked", 1, R"({"id":4,"ranks":{"score":3,"floor":1,"combo":12}})");
+    seed("refused", 2, R"({"error":"replay does not hold","reason":"ends on floor 3"})");
+    seed("cache", 3,
+         "krestal leaderboard cache 1\nserver http://127.0.0.1:8470\nas_of 2026-12-13\n"
+         "score 12 5000 120 30 Ann Lee\ncombo 3 4000 90 12 Bo\n");
 }
 
 // An 8-bit sheet of index 255 with 15 frames of 4 x (3..5) pixels in a row and a spare last column and row.
@@ -300,6 +319,7 @@ int main(int argc, char** argv)
     tower_cfg_seeds();
     gamepad_seeds();
     ini_seeds();
+    board_answer_seeds();
     character_seeds();
     replay_load_seeds();
     replay_check_seeds();

@@ -9,7 +9,8 @@ PACKAGES=(build-essential cmake pkg-config liballegro4-dev libvorbis-dev libfree
           vorbis-tools fonts-dejavu-core fonts-bebas-neue fonts-league-spartan fonts-lobster procps libx11-dev
           zlib1g-dev desktop-file-utils appstream dpkg-dev libgif-dev clang libclang-rt-dev llvm valgrind
           libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql clang-format libasound2-dev libxfixes-dev
-          libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg tidy libssl-dev python3)
+          libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg tidy libssl-dev
+          strace curl python3 openssl)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,7 @@
 #include "frontend/credits.h"
 #include "frontend/menu.h"
 #include "frontend/panels.h"
+#include "online/leaderboard.h"
 #include "persist/highscore.h"
 #include "persist/ini_file.h"
 #include "persist/options.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr double TURN = 6.283185307179586; // radians in a full turn
 constexpr int LOGO_VARIANTS = 3;
 constexpr int LOGO_CHANCE = 198;   // one redraw in 198 moves the logo's sparkle on
-constexpr int SCROLL_LENGTH = 480; // pixels of the highscore list before it repeats
+constexpr int TABLE_SPACING = 160; // pixels from one table's title to the next
 constexpr int TICKER_STEP = -2;
 
 // Allegro angle units (256 a turn) to sin -1..1.
@@ -82,6 +83,8 @@ void draw_logo()
     rotate_sprite(back_buffer, gd_bitmap(gd::LOGO_FIRST + main_screen.logo_variant), 40, y, angle);
 }
 
+constexpr int WORLD_NAME_SHOWN = 8; // characters of a world name: the floor column starts after them
+
 // One table under its title; `top` is the title's y.
 void draw_scrolling_table(const char* title, const HighscoreTable* table, int top)
 {
@@ -90,14 +93,52 @@ void draw_scrolling_table(const char* title, const HighscoreTable* table, int to
     draw_highscore_table(table, back_buffer, f, 400, top + 10);
 }
 
+// A world table as the player's own are drawn, with the day it was loaded under its title.
+void draw_world_table(const char* title, const std::vector<WorldEntry>& rows, int top)
+{
+    FONT* f = gd_font(gd::FONT_TITLE);
+    textout_centre_ex(back_buffer, f, title, 510, top, -1, -1);
+    const int row = text_height(f) - 5;
+    const int shown = std::min(int(rows.size()), WORLD_ROWS_SHOWN);
+    for (int i = 0; i < shown; ++i) {
+        const WorldEntry& e = rows[std::size_t(i)];
+        const std::string name = font_printable(f, e.name.substr(0, WORLD_NAME_SHOWN));
+        draw_result_row(back_buffer, f, 400, top + 10 + (i + 1) * row, name.c_str(), uint32_t(e.floor),
+                        uint32_t(e.combo), uint32_t(e.score));
+    }
+    // Between the title and the first row: five rows fill the table's height.
+    const std::string as_of = "as of " + leaderboard.world.as_of;
+    textout_centre_ex(back_buffer, gd_font(gd::FONT_SMALL), as_of.c_str(), 510, top + 21, makecol(220, 220, 220), -1);
+}
+
+// The player's own tables, then the world's when a board is set and its tables are known.
+struct ScrollingTable {
+    const char* title;
+    HighscoreTable** own; // null for a world table
+    int world;            // the world table's index
+};
+const ScrollingTable SCROLLING_TABLES[] = {
+    {"BEST SCORES", &score_table, 0},  {"BEST FLOORS", &floor_table, 0},  {"BEST COMBOS", &combo_table, 0},
+    {"WORLD SCORES", nullptr, 0}, {"WORLD FLOORS", nullptr, 1}, {"WORLD COMBOS", nullptr, 2},
+};
+
+void draw_table_at(const ScrollingTable& t, int top)
+{
+    if (t.own)
+        draw_scrolling_table(t.title, *t.own, top);
+    else
+        draw_world_table(t.title, leaderboard.world.tables[t.world], top);
+}
+
 void draw_highscores()
 {
+    const bool world = leaderboard_on() && !leaderboard.world.as_of.empty();
+    const int count = world ? 6 : 3;
     set_clip_rect(back_buffer, 370, 280, 639, 460);
-    const int s = (main_screen.frame / 2) % SCROLL_LENGTH;
-    draw_scrolling_table("BEST SCORES", score_table, 470 - s);
-    draw_scrolling_table("BEST FLOORS", floor_table, 630 - s);
-    draw_scrolling_table("BEST COMBOS", combo_table, 790 - s);
-    draw_scrolling_table("BEST COMBOS", combo_table, 310 - s); // fills the top while the list wraps
+    const int s = (main_screen.frame / 2) % (count * TABLE_SPACING);
+    for (int i = 0; i < count; i++)
+        draw_table_at(SCROLLING_TABLES[i], 470 - s + i * TABLE_SPACING);
+    draw_table_at(SCROLLING_TABLES[count - 1], 310 - s); // fills the top while the list wraps
     set_clip_rect(back_buffer, 0, 0, back_buffer->w - 1, back_buffer->h - 1);
 }
 
@@ -234,6 +275,7 @@ int32_t main_screen_apply_values()
 
 void main_screen_redraw()
 {
+    leaderboard_poll();
     draw_picture();
     follow_fullscreen_option();
     follow_window_size();
@@ -268,10 +310,16 @@ void draw_highscore_entry(const HighscoreEntry* entry, BITMAP* bmp, FONT* f, int
 {
     char name[sizeof entry->name + 1] = {};
     std::memcpy(name, entry->name, sizeof entry->name); // a stored name may lack its NUL
+    draw_result_row(bmp, f, x, y, name, entry->floor, entry->combo, entry->score);
+}
+
+void draw_result_row(BITMAP* bmp, FONT* f, int x, int y, const char* name, uint32_t floor, uint32_t combo,
+                     uint32_t score)
+{
     textprintf_ex(bmp, f, x - 30, y, -1, -1, "%s", name);
-    textprintf_right_ex(bmp, f, x + 80, y, -1, -1, "%u", entry->floor);
-    textprintf_right_ex(bmp, f, x + 140, y, -1, -1, "%u", entry->combo);
-    textprintf_right_ex(bmp, f, x + 230, y, -1, -1, "%u", entry->score);
+    textprintf_right_ex(bmp, f, x + 80, y, -1, -1, "%u", floor);
+    textprintf_right_ex(bmp, f, x + 140, y, -1, -1, "%u", combo);
+    textprintf_right_ex(bmp, f, x + 230, y, -1, -1, "%u", score);
 }
 
 void main_screen_fun_window(int32_t a, int* x, int* y)

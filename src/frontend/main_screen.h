@@ -37,5 +37,8 @@ void main_screen_music_volume(int volume);
 void draw_highscore_table(const HighscoreTable* table, BITMAP* bmp, FONT* f, int x, int y);
 // Name left-aligned at x - 30; floor, combo and score right-aligned at x + 80, x + 140 and x + 230.
 void draw_highscore_entry(const HighscoreEntry* entry, BITMAP* bmp, FONT* f, int x, int y);
+// One row of a results table: the same columns as draw_highscore_entry.
+void draw_result_row(BITMAP* bmp, FONT* f, int x, int y, const char* name, uint32_t floor, uint32_t combo,
+                     uint32_t score);
 // Top-left corner of the 320x240 background window in fun mode, at angle a.
 void main_screen_fun_window(int32_t a, int* x, int* y);

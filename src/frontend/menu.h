@@ -37,6 +37,7 @@ constexpr int MC_INC_CHARACTER = 121;
 constexpr int MC_LOAD_REPLAY = 122;  // caller
 constexpr int MC_SAVE_REPLAY = 123;  // caller
 constexpr int MC_WATCH_REPLAY = 124; // caller
+constexpr int MC_SEND_BOARD = 125;   // caller
 
 constexpr int MENU_CAPTION_SIZE = 128;
 constexpr int MENU_TEXT_SIZE = 256; // room for any item text: caption, separator and a value
@@ -95,6 +96,9 @@ extern MenuItem menu_gfx_options[];
 extern MenuItem menu_sound_options[];
 extern MenuItem menu_controls_page[];
 extern MenuItem menu_after_game[];
+extern MenuItem menu_after_game_board[]; // the after-game menu when a leaderboard is set; its item
+                                         // AFTER_GAME_BOARD_ITEM's caption says whether the game was sent
+constexpr int AFTER_GAME_BOARD_ITEM = 3;
 
 extern MenuSlider menu_sound_slider; // 0..250 in steps of 25, copied into options by the main screen
 extern MenuSlider menu_music_slider;

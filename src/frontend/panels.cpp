@@ -183,6 +183,36 @@ int message_panel(const char* line1, const char* line2, int ask)
     return answer;
 }
 
+int waiting_panel(const char* line, bool (*done)())
+{
+    blit(screen, back_buffer, 0, 0, 0, 0, FRAME_W, FRAME_H);
+    draw_panel(line, "ESC: stop waiting");
+    int finished = 0;
+    for (;;) {
+        tick_clock.tick_requests = 0;
+        finished = done() ? 1 : 0;
+        if (finished || key[KEY_ESC] || window_close_requested())
+            break;
+        wait_for_tick();
+    }
+    wait_until_released(1);
+    blit(back_buffer, screen, 0, 0, 0, 0, FRAME_W, FRAME_H);
+    return finished;
+}
+
+std::string font_printable(FONT* f, const std::string& text)
+{
+    std::string shown = text;
+    for (char& c : shown) {
+        bool drawn = false;
+        for (int r = 0; r < get_font_ranges(f) && !drawn; r++)
+            drawn = get_font_range_begin(f, r) <= (unsigned char)c && (unsigned char)c <= get_font_range_end(f, r);
+        if (!drawn)
+            c = '?';
+    }
+    return shown;
+}
+
 int presentation_wave_offset(int32_t frame_counter, int32_t floor, int y)
 {
     double phase = (5.0 * frame_counter + y) * TURN / 256.0;

@@ -3,6 +3,7 @@
 // backdrop.
 #include <allegro.h>
 #include <cstdint>
+#include <string>
 
 #include "persist/controls.h"
 
@@ -31,6 +32,11 @@ int message_panel_step(int answer, const Controls* player, const Controls* menu,
 // Shows one or two lines over the darkened screen until confirmed; with `ask`, -1 for yes and 0 for no.
 // A close request ends it with 0.
 int message_panel(const char* line1, const char* line2, int ask);
+// Shows `line` over the darkened screen, a tick at a time, until `done` answers true (1), or ESC or a
+// close request ends the wait first (0).
+int waiting_panel(const char* line, bool (*done)());
+// `text` as font `f` can draw it: every character the font lacks becomes '?'.
+std::string font_printable(FONT* f, const std::string& text);
 // Puts a 640x480 buffer on the screen, in the current presentation mode.
 void present_frame(BITMAP* buffer);
 // Draws `buffer` onto `target` as presentation `mode` does with the given view.

@@ -23,19 +23,70 @@ const char* const HEADER =
 
 std::string ini_path = INI_FILE_NAME;
 
-// A whole-number setting: where it lives in the file and in IniSettings, and the values it may take.
-struct IntKey {
+// A setting: where it lives in the file and in IniSettings, and the values it may take. A number is
+// plain decimal digits, a choice one of its names (any letter case), a text whatever `valid` takes.
+struct Key {
     const char* section;
     const char* name;
-    int lowest, highest; // a stored value outside these, or not plain decimal digits, is damaged
+    int lowest, highest; // a stored number outside these, or not plain decimal digits, is damaged
     int fallback;        // when missing or damaged
     int& (*field)(IniSettings&);
+    const char* const* names;             // a choice's names, by value; null for a number or a text
+    std::string& (*text)(IniSettings&);   // a text setting's field; null for a number or a choice
+    bool (*valid)(const std::string&);    // what a text setting takes
 };
 
-const IntKey INT_KEYS[] = {
+const char* const SEND_NAMES[] = {"ask", "always", "never"};
+
+int& no_number(IniSettings& s) { return s.display.scale; } // a text key's unused number field
+
+bool any_path(const std::string& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return text.size() <= std::size_t(INI_URL_MAX);
+}
+
+bool empty_or_url(const std::string& text) { return text.empty() || ini_url_valid(text); }
+
+const Key KEYS[] = {
     {"display", "scale", INI_SCALE_FITS, INI_SCALE_MAX, INI_SCALE_FITS,
-     [](IniSettings& s) -> int& { return s.display.scale; }},
+     [](IniSettings& s) -> int& { return s.display.scale; }, nullptr, nullptr, nullptr},
+    {"leaderboard", "server", 0, 0, 0, no_number, nullptr,
+     [](IniSettings& s) -> std::string& { return s.leaderboard.server; }, empty_or_url},
+    {"leaderboard", "send", INI_SEND_ASK, INI_SEND_NEVER, INI_SEND_ASK,
+     [](IniSettings& s) -> int& { return s.leaderboard.send; }, SEND_NAMES, nullptr, nullptr},
+    {"leaderboard", "ca_file", 0, 0, 0, no_number, nullptr,
+     [](IniSettings& s) -> std::string& { return s.leaderboard.ca_file; }, any_path},
 };
+
+// Reads a stored value into the key's field; false, the field untouched, when it is damaged.
+bool take_value(const Key& k, const char* stored, IniSettings& settings)
+{
+    if (k.text) {
+        if (!k.valid(stored))
+            return false;
+        k.text(settings) = stored;
+        return true;
+    }
+    if (!k.names)
+        return ini_parse_whole(stored, k.lowest, k.highest, &k.field(settings));
+    for (int v = k.lowest; v <= k.highest; v++)
+        if (strcasecmp(stored, k.names[v]) == 0) {
+            k.field(settings) = v;
+            return true;
+        }
+    return false;
+}
+
+// The value as the file holds it.
+std::string shown_value(const Key& k, IniSettings& settings)
+{
+    if (k.text)
+        return k.text(settings);
+    return k.names ? k.names[k.field(settings)] : std::to_string(k.field(settings));
+}
 
 // Runs `use` with `text` as Allegro's current configuration; the previous one, and the caller's text
 // format, are back afterwards.
@@ -57,9 +108,9 @@ void with_config(std::vector<unsigned char> text, Use use)
 
 void read_keys(IniSettings* settings)
 {
-    for (const IntKey& k : INT_KEYS) {
+    for (const Key& k : KEYS) {
         const char* stored = get_config_string(k.section, k.name, nullptr);
-        if (stored && !ini_parse_whole(stored, k.lowest, k.highest, &k.field(*settings)))
+        if (stored && !take_value(k, stored, *settings))
             write_log(" *** %s: [%s] %s damaged, default taken", INI_FILE_NAME, k.section, k.name);
     }
 }
@@ -67,7 +118,7 @@ void read_keys(IniSettings* settings)
 std::string bracketed(const char* section) { return std::string("[") + section + "]"; }
 
 // Whether `section`, as Allegro lists it with its brackets, is the key's own section.
-bool owns(const char* section, const IntKey& k)
+bool owns(const char* section, const Key& k)
 {
     return section && strcasecmp(section, bracketed(k.section).c_str()) == 0;
 }
@@ -98,7 +149,7 @@ std::vector<std::string> section_names()
     const char** list = nullptr;
     const int n = list_config_sections(&list);
     std::vector<std::string> sections = distinct(list, n);
-    for (const IntKey& k : INT_KEYS)
+    for (const Key& k : KEYS)
         if (!holds(sections, bracketed(k.section).c_str()))
             sections.push_back(bracketed(k.section));
     return sections;
@@ -115,7 +166,7 @@ std::vector<std::string> key_names(const char* section)
     for (const std::string& name : distinct(list, n))
         if (name[0] != '[')
             names.push_back(name);
-    for (const IntKey& k : INT_KEYS)
+    for (const Key& k : KEYS)
         if (owns(section, k) && !holds(names, k.name))
             names.push_back(k.name);
     return names;
@@ -124,9 +175,9 @@ std::vector<std::string> key_names(const char* section)
 // What a key is written with: this build's value for its own keys, else the old file's.
 std::string value_of(const char* section, const std::string& name, IniSettings& settings)
 {
-    for (const IntKey& k : INT_KEYS)
+    for (const Key& k : KEYS)
         if (owns(section, k) && strcasecmp(name.c_str(), k.name) == 0)
-            return std::to_string(k.field(settings));
+            return shown_value(k, settings);
     return get_config_string(section, name.c_str(), "");
 }
 
@@ -162,8 +213,12 @@ std::string rewritten(const std::vector<unsigned char>& old)
 
 void ini_set_defaults(IniSettings* settings)
 {
-    for (const IntKey& k : INT_KEYS)
-        k.field(*settings) = k.fallback;
+    for (const Key& k : KEYS) {
+        if (k.text)
+            k.text(*settings).clear();
+        else
+            k.field(*settings) = k.fallback;
+    }
 }
 
 void ini_load()
@@ -209,6 +264,19 @@ bool ini_parse_whole(const char* text, int lowest, int highest, int* out)
         return false;
     *out = int(value);
     return true;
+}
+
+bool ini_url_valid(const std::string& url)
+{
+    if (url.size() > std::size_t(INI_URL_MAX))
+        return false;
+    for (const char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+            return false;
+    for (const std::string scheme : {"http://", "https://"})
+        if (url.compare(0, scheme.size(), scheme) == 0)
+            return url.size() > scheme.size() && url[scheme.size()] != '/' && url[scheme.size()] != ':';
+    return false;
 }
 
 void ini_set_path(const char* path) { ini_path = path ? path : INI_FILE_NAME; }

@@ -12,6 +12,8 @@
 #include "frontend/text_entry.h"
 #include "game/play.h"
 #include "game/setup.h"
+#include "online/leaderboard.h"
+#include "persist/ini_file.h"
 #include "persist/controls.h"
 #include "persist/replay_file.h"
 #include "persist/settings.h"
@@ -193,6 +195,59 @@ bool reload_last_game(const SaveHooks& hooks)
     return true;
 }
 
+// --- the leaderboard ---
+
+bool board_offered() { return leaderboard_on() && leaderboard.send_mode != INI_SEND_NEVER; }
+
+// This game went to the board, in this run or an earlier one, or is on its way.
+bool game_sent()
+{
+    const bool this_one = leaderboard.send != BOARD_TASK_NONE && leaderboard.send_checksum == last_game_checksum;
+    return this_one || leaderboard_was_sent(last_game_checksum);
+}
+
+// The menu's item says whether the game was sent; answers are picked up while the menu runs.
+void board_backdrop()
+{
+    leaderboard_poll();
+    std::snprintf(menu_after_game_board[AFTER_GAME_BOARD_ITEM].caption, MENU_CAPTION_SIZE, "%s",
+                  game_sent() ? "Sent to Leaderboard" : "Send to Leaderboard");
+    after_game_backdrop();
+}
+
+// Sends last_game.krp when it is still the file this game wrote and it was not sent before.
+bool send_last_game()
+{
+    if (game_sent() || last_game_checksum == 0)
+        return false;
+    Replay* written = replay_load(REPLAY_LAST_GAME_PATH);
+    const bool same = written != nullptr && replay_checksum(written) == last_game_checksum;
+    replay_free(written);
+    return same && leaderboard_send(REPLAY_LAST_GAME_PATH, last_game_checksum);
+}
+
+bool send_answered()
+{
+    leaderboard_poll();
+    return leaderboard.send != BOARD_TASK_WAITING;
+}
+
+// Sends the game unless it was, waits for the board's answer while the player lets it, and shows it.
+void send_to_board()
+{
+    write_log("  send to leaderboard selected");
+    const bool answer_here = leaderboard.send_checksum == last_game_checksum;
+    if (!send_last_game() && !(answer_here && leaderboard.send != BOARD_TASK_NONE)) {
+        message_panel(game_sent() ? "This game was sent already." : "The game could not be sent.", nullptr, 0);
+        return;
+    }
+    if (!waiting_panel("Sending to the leaderboard...", send_answered))
+        return;
+    std::string line1, line2;
+    leaderboard_answer_lines(&line1, &line2);
+    message_panel(line1.c_str(), line2.empty() ? nullptr : line2.c_str(), 0);
+}
+
 } // namespace
 
 void after_game_default_file_name(const char* name, const Replay& replay, char* out, int size)
@@ -254,10 +309,13 @@ int after_game_menu()
 {
     write_log(" replay_menu launched");
     menu_context.cursor = 0;
+    const bool board = board_offered();
+    if (board && leaderboard.send_mode == INI_SEND_ALWAYS)
+        send_last_game();
     for (;;) {
         restore_cycled_colours();
-        const int code = menu_run(menu_after_game, &menu_context, &player_controls, back_buffer, after_game_backdrop,
-                                  MENU_X, MENU_Y);
+        const int code = menu_run(board ? menu_after_game_board : menu_after_game, &menu_context, &player_controls,
+                                  back_buffer, board ? board_backdrop : after_game_backdrop, MENU_X, MENU_Y);
         if (code == MC_START) {
             write_log("  play again selected");
             return 1;
@@ -268,5 +326,7 @@ int after_game_menu()
             watch_last_game();
         else if (code == MC_SAVE_REPLAY)
             save_dialog();
+        else if (code == MC_SEND_BOARD)
+            send_to_board();
     }
 }

@@ -23,7 +23,9 @@ struct SaveHooks {
     void (*report_saved)();
 };
 
-// Runs after a recorded game outside fun mode; 1 for "Play Again", 0 for "Main Menu".
+// Runs after a recorded game outside fun mode; 1 for "Play Again", 0 for "Main Menu". With a
+// leaderboard set (and sending not turned off) it also offers "Send to Leaderboard", or sends the game
+// at once with `send = always`.
 int after_game_menu();
 // The file name offered for a replay: "%s_%d_%d_%d" of the name, score, floor and combo with every
 // character but a-z, A-Z and 0-9 made "_" ("Ann Lee", 1234, 120, 17 gives "Ann_Lee_1234_120_17").

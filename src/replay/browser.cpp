@@ -13,6 +13,7 @@
 #include "content/sound_bank.h"
 #include "frontend/panels.h"
 #include "frontend/text_entry.h"
+#include "online/leaderboard.h"
 #include "persist/controls.h"
 #include "persist/options.h"
 #include "persist/replay_file.h"
@@ -72,6 +73,7 @@ struct Browser {
     bool done;
     Replay* chosen; // handed to the caller
     bool redraw;    // something may look different since the last frame shown
+    bool world;     // the list shows the leaderboard's best games instead of a folder
 };
 
 int count_of(const Browser& b) { return int(b.list.entries.size()); }
@@ -89,9 +91,32 @@ void drop_selected(Browser& b)
     b.reload_selected = true;
 }
 
+// The "World" entry leads the list of any folder; inside it, the board's best scores, from the world
+// tables (names are the board's, checked and made printable when they arrived).
+void list_world(Browser& b)
+{
+    if (!leaderboard_on())
+        return;
+    std::vector<ReplayListEntry>& entries = b.list.entries;
+    if (!b.world) {
+        entries.insert(entries.begin(), ReplayListEntry{"World", 1, 0, 0, 0, 0, REPLAY_LIST_WORLD});
+        return;
+    }
+    entries.assign(1, ReplayListEntry{"..", 1, 1, 0, 0, 0});
+    for (const WorldEntry& w : leaderboard.world.tables[0]) {
+        std::string name = w.name;
+        std::replace(name.begin(), name.end(), '/', '?'); // the list shows what follows a path's last '/'
+        entries.push_back(ReplayListEntry{name, 0, 0, w.score, w.combo, w.floor, w.id});
+    }
+}
+
 void scan(Browser& b)
 {
-    replay_list_scan(&b.list, b.directory, browser_sort_key);
+    if (b.world)
+        replay_list_clear(&b.list);
+    else
+        replay_list_scan(&b.list, b.directory, browser_sort_key);
+    list_world(b);
     replay_browser_keep_inside(&b.view, count_of(b));
     b.rescan = false;
     b.redraw = true;
@@ -104,7 +129,7 @@ void load_selected(Browser& b)
         return;
     drop_selected(b);
     const ReplayListEntry* e = entry_under_cursor(b);
-    if (e && !e->is_directory)
+    if (e && !e->is_directory && e->world_id == 0)
         b.selected = replay_load(e->path.c_str());
     b.reload_selected = false;
     b.redraw = true;
@@ -126,10 +151,38 @@ void key_down(Browser& b)
     }
 }
 
+bool download_answered()
+{
+    leaderboard_poll();
+    return leaderboard.download != BOARD_TASK_WAITING;
+}
+
+// A world game is fetched into replays/world/ and chosen when it loads as any replay file does.
+void choose_world_game(Browser& b, int64_t id)
+{
+    if (!leaderboard_download(id) || !waiting_panel("Fetching the world game...", download_answered))
+        return;
+    b.chosen = leaderboard_take_download();
+    b.done = b.chosen != nullptr;
+    if (!b.done)
+        message_panel("The world game cannot be watched.", leaderboard.download_problem.c_str(), 0);
+}
+
+// Into the "World" entry, or back out of it to the folder it was entered from.
+void enter_world(Browser& b, bool world)
+{
+    b.world = world;
+    b.view.list_cursor = b.view.first_visible = 0;
+}
+
 void key_choose(Browser& b)
 {
     const ReplayListEntry* e = entry_under_cursor(b);
-    if (e && e->is_directory) {
+    if (e && (e->world_id == REPLAY_LIST_WORLD || (b.world && e->is_parent))) {
+        enter_world(b, !b.world);
+    } else if (e && e->world_id > 0) {
+        choose_world_game(b, e->world_id);
+    } else if (e && e->is_directory) {
         if (replay_browser_enter(b.directory, e->path.c_str()))
             b.view.list_cursor = b.view.first_visible = 0;
     } else if (b.selected) {
@@ -216,6 +269,7 @@ void key_folder(Browser& b)
     // Cancelled, the folder stays: its path was only the dialog's starting point.
     if (ok)
         replay_browser_take_selection(b.directory, path);
+    b.world = false;
     b.view.list_cursor = b.view.first_visible = 0;
     b.rescan = true;
 }
@@ -298,6 +352,7 @@ void read_joystick(Browser& b)
 
 void pass(Browser& b)
 {
+    leaderboard_poll();
     if (b.rescan)
         scan(b);
     load_selected(b);
@@ -344,7 +399,9 @@ void draw_rows(BITMAP* t, const Colours& c, const ReplayList& list, const Browse
         if (index >= int(list.entries.size()))
             break;
         const ReplayListEntry& e = list.entries[std::size_t(index)];
-        const char* name = e.is_parent ? ".. (parent directory)" : replay_list_name(e);
+        // A world game's name is the board's: only the font's characters are drawn.
+        const std::string shown = e.world_id > 0 ? font_printable(f, e.path) : replay_list_name(e);
+        const char* name = e.is_parent ? ".. (parent directory)" : shown.c_str();
         const char marker = e.is_directory ? '}' : '{';
         const int row_y = y + 32 + i * h;
         const bool chosen = index == view.list_cursor;
@@ -360,16 +417,17 @@ void draw_rows(BITMAP* t, const Colours& c, const ReplayList& list, const Browse
     }
 }
 
-void draw_values(BITMAP* t, const Colours& c, const Replay* r, int x, int y)
+void draw_values(BITMAP* t, const Colours& c, const char* name, const ReplayListEntry& v, const char* date, int x,
+                 int y)
 {
     FONT* f = gd_font(gd::FONT_SMALL);
     set_clip_rect(t, x + 9, y + 350, x + 133, y + 393);
-    textprintf_ex(t, f, x + 10, y + 350, c.white, -1, "%s", r->player_name);
+    textprintf_ex(t, f, x + 10, y + 350, c.white, -1, "%s", name);
     set_clip_rect(t, 0, 0, t->w - 1, t->h - 1);
-    textprintf_right_ex(t, f, x + 180, y + 350, c.white, -1, "%6d", r->score);
-    textprintf_right_ex(t, f, x + 230, y + 350, c.white, -1, "%4d", r->floor);
-    textprintf_right_ex(t, f, x + 280, y + 350, c.white, -1, "%3d", r->combo);
-    textprintf_ex(t, f, x + 300, y + 350, c.white, -1, "%s ", r->date);
+    textprintf_right_ex(t, f, x + 180, y + 350, c.white, -1, "%6d", v.score);
+    textprintf_right_ex(t, f, x + 230, y + 350, c.white, -1, "%4d", v.floor);
+    textprintf_right_ex(t, f, x + 280, y + 350, c.white, -1, "%3d", v.combo);
+    textprintf_ex(t, f, x + 300, y + 350, c.white, -1, "%s ", date);
 }
 
 void draw_information(BITMAP* t, const Colours& c, const Replay* selected, const ReplayListEntry* e, int x, int y)
@@ -384,10 +442,16 @@ void draw_information(BITMAP* t, const Colours& c, const Replay* selected, const
     textout_right_ex(t, f, "COMBO", x + 280, y + 335, c.mid, -1);
     textout_ex(t, f, "DATE ", x + 300, y + 335, c.mid, -1);
     if (selected)
-        draw_values(t, c, selected, x, y);
+        draw_values(t, c, selected->player_name,
+                    ReplayListEntry{"", 0, 0, selected->score, selected->combo, selected->floor}, selected->date, x, y);
+    else if (e && e->world_id > 0)
+        draw_values(t, c, font_printable(f, e->path).c_str(), *e, "leaderboard", x, y);
     else
-        textout_ex(t, f, e && e->is_directory ? "This is a directory." : "Not a valid Krestal replay.", x + 10, y + 350,
-                   c.white, -1);
+        textout_ex(t, f,
+                   e && e->world_id == REPLAY_LIST_WORLD ? "The leaderboard's best games."
+                   : e && e->is_directory                ? "This is a directory."
+                                                         : "Not a valid Krestal replay.",
+                   x + 10, y + 350, c.white, -1);
 }
 
 // `path` from the working folder, without "." and ".." and doubled slashes; "/" at the top.
@@ -440,7 +504,7 @@ Replay* replay_browser(Controls* controls, char* directory)
     FONT* old_font = font;
     font = gd_font(gd::FONT_SMALL);
     Browser b{controls, directory, {},  {0, 0, 1}, nullptr, true, true, false, BROWSER_JOYSTICK_START,
-              false,    nullptr,   true};
+              false,    nullptr,   true, false};
     b.view.visible_rows = std::max(1, BROWSER_LIST_HEIGHT / text_height(font));
     clear_keybuf(); // the key that opened the browser is not one of its own
     while (!b.done && !window_close_requested()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 constexpr int REPLAY_LIST_CAPACITY = 1024;  // entries listed at most; the rest of a larger folder is left out
+constexpr int64_t REPLAY_LIST_WORLD = -1;    // world_id of the "World" entry
 constexpr int REPLAY_DIRECTORY_SIZE = 1024; // bytes of the folder text, its NUL included
 
 // Sort keys, as the settings file stores them.
@@ -21,6 +22,8 @@ struct ReplayListEntry {
     int32_t score;        // header values of a replay file as the scan read them; 0 when unreadable
     int32_t combo;
     int32_t floor;
+    int64_t world_id = 0; // a world game's id on the leaderboard (path: its player's name), REPLAY_LIST_WORLD
+                          // for the "World" entry that lists them; 0 for a file or folder
 };
 
 struct ReplayList {

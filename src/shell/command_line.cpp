@@ -47,6 +47,20 @@ int take_option(const DisplayOption& option, int argc, char** argv, int at, Comm
     return at + 1;
 }
 
+// --board URL; the index of the last argument it used. An empty URL turns the leaderboard off.
+int take_board(int argc, char** argv, int at, CommandLine* line)
+{
+    if (at + 1 >= argc) {
+        line->refused = argv[at];
+        return at;
+    }
+    const char* url = argv[at + 1];
+    if (url[0] != 0 && !ini_url_valid(url))
+        line->refused = std::string(argv[at]) + " " + url;
+    line->board = url;
+    return at + 1;
+}
+
 // A long option this build does not know is refused, not taken for a replay's file name.
 bool looks_like_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0; }
 
@@ -54,12 +68,14 @@ bool looks_like_option(const char* arg) { return std::strncmp(arg, "--", 2) == 0
 
 CommandLine command_line_parse(int argc, char** argv)
 {
-    CommandLine line{{-1, -1}, nullptr, ""};
+    CommandLine line{{-1, -1}, nullptr, nullptr, ""};
     int others = 0; // arguments that are not display options: the replay, then "-check"
     for (int i = 1; i < argc && line.refused.empty(); ++i) {
         const char* arg = argv[i];
         if (const DisplayOption* option = find_option(arg))
             i = take_option(*option, argc, argv, i, &line);
+        else if (std::strcmp(arg, "--board") == 0)
+            i = take_board(argc, argv, i, &line);
         else if (others == 0 && !looks_like_option(arg)) {
             line.replay = arg;
             others++;

@@ -1,5 +1,6 @@
 #pragma once
-// The game's command line: a replay to watch before the menu, and the display for this run only.
+// The game's command line: a replay to watch before the menu, and the display and leaderboard for
+// this run only.
 #include <string>
 
 // How this run's command line asks for the display; nothing of it is saved.
@@ -13,11 +14,13 @@ extern DisplayRequest display_request; // set by start-up before the graphics mo
 // What a command line asks for, or the one argument it was refused on.
 struct CommandLine {
     DisplayRequest display;
+    const char* board;   // --board URL: this run's leaderboard, saved nowhere; null without one
     const char* replay;  // the REPLAY argument, null without one
     std::string refused; // the argument that is not a valid option ("--scale N" with its N); empty when good
 };
 
 // Reads argv: the options anywhere, the first other argument the replay and a second one only
-// "-check" (any case). The last of repeated display options counts. Never fails: a bad argument, a
-// bad or missing N after --scale, or one argument too many, is named in `refused`.
+// "-check" (any case). The last of repeated display options, and of --board, counts. Never fails: a
+// bad argument, a bad or missing N after --scale, a missing or bad URL after --board, or one argument
+// too many, is named in `refused`.
 CommandLine command_line_parse(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include "content/catalogue.h"
 #include "content/sound_bank.h"
 #include "frontend/main_screen.h"
+#include "online/leaderboard.h"
 #include "persist/settings.h"
 #include "platform/background.h"
 #include "platform/gamedata.h"
@@ -19,6 +20,9 @@ void shut_down()
         write_log("Saving config");
         settings_save();
     }
+    // At most a second: a request the board has not answered by then is left behind.
+    write_log("Leaving the leaderboard");
+    leaderboard_stop();
     write_log("Freeing sound memory");
     sound_bank_free();
     write_log("Freeing custom character memory");

@@ -19,6 +19,7 @@
 #include "frontend/menu.h"
 #include "game/end_of_game.h"
 #include "game/setup.h"
+#include "online/leaderboard.h"
 #include "persist/controls.h"
 #include "persist/ini_file.h"
 #include "persist/options.h"
@@ -40,6 +41,8 @@ int progress_count = 0;
 char launch_dir[1024];
 
 namespace {
+
+const char* board_for_run = nullptr; // --board's URL, which stands for the setting this run
 
 void step(const char* text)
 {
@@ -86,6 +89,7 @@ int read_command_line(int argc, char** argv)
     if (!line.refused.empty())
         return fail_command_line("*** Erroneous option (%s)", "<%s>\nis not a vaild option.", line.refused.c_str());
     display_request = line.display;
+    board_for_run = line.board;
     if (!line.replay)
         return 1;
     char path[2048];
@@ -265,6 +269,16 @@ void finish_start_up()
     init_done = 1;
 }
 
+// The world tables are asked for now, and arrive while the menu shows.
+void start_leaderboard()
+{
+    const IniLeaderboard& settings = ini_settings.leaderboard;
+    step("Starting leaderboard");
+    leaderboard_start(board_for_run ? board_for_run : settings.server, settings.send, settings.ca_file);
+    if (!leaderboard_on())
+        write_log(" no server set");
+}
+
 } // namespace
 
 int start_up(int argc, char** argv)
@@ -307,6 +321,7 @@ int start_up(int argc, char** argv)
     sound_bank_progress = show_progress;
     sound_bank_load();
     sound_cues_connect();
+    start_leaderboard();
     finish_start_up();
     return 1;
 }

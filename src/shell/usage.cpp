@@ -7,7 +7,7 @@
 namespace {
 
 const char* const HELP_TEXT =
-    "Usage: krestal [--window | --fullscreen] [--scale N] [REPLAY [-check]]\n"
+    "Usage: krestal [--window | --fullscreen] [--scale N] [--board URL] [REPLAY [-check]]\n"
     "       krestal --help | --version\n"
     "\n"
     "Krestal: climb an endless tower of platforms; the faster you run, the higher you jump.\n"
@@ -17,6 +17,7 @@ const char* const HELP_TEXT =
     "  --window      play in a window, this time only\n"
     "  --fullscreen  play over the whole screen, this time only\n"
     "  --scale N     the picture N times its size (1 to 8), 0 the largest that fits; this time only\n"
+    "  --board URL   the leaderboard at URL (http:// or https://), this time only; \"\" for none\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"

@@ -21,6 +21,7 @@ protected:
     {
         TempDirTest::SetUp();
         ini_set_path(nullptr);
+        ini_set_defaults(&ini_settings);
     }
 
     // Loads `text` as krestal.ini and gives the scale it read.
@@ -143,13 +144,13 @@ TEST_F(IniFileTest, ARewriteKeepsWhatOtherBuildsWrote)
 {
     write_text(INI_FILE_NAME, "# by hand\n"
                               "version = 2\n"
-                              "[leaderboard]\n"
+                              "[friends]\n"
                               "server = http://localhost:8080/board\n"
                               "name = Some Player\n"
                               "[display]\n"
                               "vsync = 1\n"
                               "scale = 2\n"
-                              "[Leaderboard]\n"
+                              "[Friends]\n"
                               "name = shadowed by the first spelling\n"
                               "NAME = shadowed in another case\n"
                               "[sound]\n"
@@ -158,14 +159,59 @@ TEST_F(IniFileTest, ARewriteKeepsWhatOtherBuildsWrote)
     EXPECT_EQ(read_text(INI_FILE_NAME),
               "# Krestal's settings beside tower.cfg. The game rewrites this file: comments go, other sections stay.\n"
               "version = 2\n"
-              "\n[leaderboard]\n"
+              "\n[friends]\n"
               "server = http://localhost:8080/board\n"
               "name = Some Player\n"
               "\n[display]\n"
               "vsync = 1\n"
               "scale = 5\n"
               "\n[sound]\n"
-              "volume = 200\n");
+              "volume = 200\n"
+              "\n[leaderboard]\n"
+              "server = \n"
+              "send = ask\n"
+              "ca_file = \n");
+}
+
+TEST_F(IniFileTest, TheLeaderboardSectionTakesGoodValuesAndDefaultsTheRest)
+{
+    struct Case {
+        std::string text;
+        const char* server;
+        int send;
+        const char* ca_file;
+    };
+    const Case cases[] = {
+        {"", "", INI_SEND_ASK, ""},
+        {"[leaderboard]\nserver = http://127.0.0.1:8470\nsend = always\n", "http://127.0.0.1:8470", INI_SEND_ALWAYS,
+         ""},
+        {"[leaderboard]\nserver = https://board.example/krestal/\nsend = NEVER\nca_file = /tmp/ca.pem\n",
+         "https://board.example/krestal/", INI_SEND_NEVER, "/tmp/ca.pem"},
+        {"[leaderboard]\nserver = ftp://board.example\nsend = sometimes\n", "", INI_SEND_ASK, ""},
+        {"[leaderboard]\nserver = http://\nsend = 1\n", "", INI_SEND_ASK, ""},
+        {"[leaderboard]\nserver = http:///path\n", "", INI_SEND_ASK, ""},
+        {"[leaderboard]\nserver = http://a b\n", "", INI_SEND_ASK, ""},
+        {"[leaderboard]\nserver = http://" + std::string(300, 'a') + "\n", "", INI_SEND_ASK, ""},
+        {"[display]\nserver = http://127.0.0.1:1\n", "", INI_SEND_ASK, ""},
+    };
+    for (const Case& c : cases) {
+        ini_settings.leaderboard = IniLeaderboard{"stale", -1, "stale"};
+        scale_read_from(c.text);
+        EXPECT_EQ(ini_settings.leaderboard.server, c.server) << c.text;
+        EXPECT_EQ(ini_settings.leaderboard.send, c.send) << c.text;
+        EXPECT_EQ(ini_settings.leaderboard.ca_file, c.ca_file) << c.text;
+    }
+}
+
+TEST_F(IniFileTest, TheLeaderboardSettingsAreSavedAndReadBack)
+{
+    ini_settings.leaderboard = IniLeaderboard{"https://board.example:8443", INI_SEND_NEVER, "/etc/board-ca.pem"};
+    ASSERT_EQ(save_scale(3), 0);
+    ini_set_defaults(&ini_settings);
+    EXPECT_EQ(scale_read_from(read_text(INI_FILE_NAME)), 3);
+    EXPECT_EQ(ini_settings.leaderboard.server, "https://board.example:8443");
+    EXPECT_EQ(ini_settings.leaderboard.send, INI_SEND_NEVER);
+    EXPECT_EQ(ini_settings.leaderboard.ca_file, "/etc/board-ca.pem");
 }
 
 TEST_F(IniFileTest, ARewrittenFileReadsBackAsTheSameFile)

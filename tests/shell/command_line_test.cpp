@@ -15,6 +15,7 @@ struct Case {
     int scale;
     const char* replay;  // null: none
     const char* refused; // "": the line is good
+    const char* board = nullptr;
 };
 
 const Case CASES[] = {
@@ -51,6 +52,14 @@ const Case CASES[] = {
     {{"--help"}, -1, -1, nullptr, "--help"}, // answered only as the first argument, before start-up
     {{"game.krp", "--version"}, -1, -1, "game.krp", "--version"},
     {{"--window", "--bogus", "game.krp"}, 0, -1, nullptr, "--bogus"},
+    // The leaderboard for this run: a server address, or "" for none; the last one counts.
+    {{"--board", "http://127.0.0.1:8470"}, -1, -1, nullptr, "", "http://127.0.0.1:8470"},
+    {{"game.krp", "--board", "https://board.example/k"}, -1, -1, "game.krp", "", "https://board.example/k"},
+    {{"--board", "http://a", "--board", ""}, -1, -1, nullptr, "", ""},
+    {{"--board"}, -1, -1, nullptr, "--board"},
+    {{"--board", "board.example"}, -1, -1, nullptr, "--board board.example"},
+    {{"--board", "ftp://board.example"}, -1, -1, nullptr, "--board ftp://board.example"},
+    {{"--board", "http://a b"}, -1, -1, nullptr, "--board http://a b"},
 };
 
 std::string shown(const Case& c)
@@ -75,6 +84,7 @@ TEST(CommandLine, DisplayOptionsStandAnywhereAndABadArgumentIsNamed)
         EXPECT_EQ(line.display.fullscreen, c.fullscreen) << shown(c);
         EXPECT_EQ(line.display.scale, c.scale) << shown(c);
         EXPECT_STREQ(line.replay, c.replay) << shown(c);
+        EXPECT_STREQ(line.board, c.board) << shown(c);
     }
 }
 
