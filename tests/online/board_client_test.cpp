@@ -10,9 +10,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -57,12 +59,16 @@ public:
     {
         thread_ = std::thread([this, lines, pause_ms] {
             const int client = accept(silent_.fd(), nullptr, nullptr);
+            // A client that stops reading without closing fills the socket's buffer: a send gives up
+            // after a tenth of a second, so that the board still notices when it is told to stop.
+            const timeval patience{0, 100000};
+            setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
             std::string block;
             for (int i = 0; i < lines; i++)
                 block += "X-Wait: more\r\n";
             bool open = send(client, "HTTP/1.1 200 OK\r\n", 17, MSG_NOSIGNAL) > 0;
             while (open && !stop_) {
-                open = send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0;
+                open = send(client, block.data(), block.size(), MSG_NOSIGNAL) > 0 || errno == EAGAIN;
                 std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
             }
             close(client);
