@@ -45,7 +45,8 @@ void check_name(const std::string& name)
         fuzz::expect(shown.find(';', at) != std::string::npos, "an ampersand that starts no reference");
     if (site_name_possible(name))
         for (char c : name)
-            fuzz::expect(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, "a name with a control character looked up");
+            fuzz::expect(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f,
+                         "a name with a control character looked up");
 }
 
 } // namespace

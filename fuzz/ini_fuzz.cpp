@@ -1,6 +1,7 @@
 // krestal.ini as a player might hand it over: any bytes. Loading gives settings in their ranges (a
-// leaderboard server only as a valid address); a save succeeds and reads back as what was loaded, with the scale changed by the save; a second save of the
-// same settings writes the same file, so what other builds wrote neither drifts nor grows.
+// leaderboard server only as a valid address); a save succeeds and reads back as what was loaded, with the scale
+// changed by the save; a second save of the same settings writes the same file, so what other builds wrote neither
+// drifts nor grows.
 #include <cstdint>
 
 #include "persist/ini_file.h"

@@ -284,8 +284,8 @@ void replay_check_seeds()
 void board_request_seeds()
 {
     const std::string size_1000("\xe8\x03\0\0", 4);
-    const char* texts[] = {"bytes=0-", "bytes=0-9", "bytes=-500", "bytes=990-2000", "bytes=0-1,5-6",
-                           "<b>\"x'&</b>", "Jos\xc3\xa9 %41/..", "Jos\xe9\x01"};
+    const char* texts[] = {"bytes=0-",      "bytes=0-9",    "bytes=-500",         "bytes=990-2000",
+                           "bytes=0-1,5-6", "<b>\"x'&</b>", "Jos\xc3\xa9 %41/..", "Jos\xe9\x01"};
     int n = 0;
     for (const char* text : texts)
         write_text_seed("board_request", "text_" + std::to_string(n++), size_1000 + text);

@@ -118,8 +118,8 @@ struct ScrollingTable {
     int world;            // the world table's index
 };
 const ScrollingTable SCROLLING_TABLES[] = {
-    {"BEST SCORES", &score_table, 0},  {"BEST FLOORS", &floor_table, 0},  {"BEST COMBOS", &combo_table, 0},
-    {"WORLD SCORES", nullptr, 0}, {"WORLD FLOORS", nullptr, 1}, {"WORLD COMBOS", nullptr, 2},
+    {"BEST SCORES", &score_table, 0}, {"BEST FLOORS", &floor_table, 0}, {"BEST COMBOS", &combo_table, 0},
+    {"WORLD SCORES", nullptr, 0},     {"WORLD FLOORS", nullptr, 1},     {"WORLD COMBOS", nullptr, 2},
 };
 
 void draw_table_at(const ScrollingTable& t, int top)

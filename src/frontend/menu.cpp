@@ -76,6 +76,7 @@ MenuItem menu_after_game[] = {
 };
 
 // "Main Menu" stays last: ESC goes there, and a second ESC must leave, never send the game.
+// clang-format off
 MenuItem menu_after_game_board[] = {
     {"Play Again", MC_START, 0, 0, 0, nullptr},
     {"Watch Replay", MC_WATCH_REPLAY, 0, 0, 0, nullptr},
@@ -83,6 +84,7 @@ MenuItem menu_after_game_board[] = {
     {"Send to Leaderboard", MC_SEND_BOARD, 0, 0, 0, nullptr},
     {"Main Menu", MC_BACK, 0, 0, MI_END, nullptr},
 };
+// clang-format on
 
 namespace {
 
@@ -408,9 +410,8 @@ int menu_edit_value(int code, void* value)
 
 int menu_code_for_caller(int code)
 {
-    static const int CALLER_CODES[] = {MC_START, MC_INSTRUCTIONS, MC_RETURN_105,  MC_EXIT,
-                                       MC_BACK,  MC_LOAD_REPLAY,  MC_SAVE_REPLAY, MC_WATCH_REPLAY,
-                                       MC_SEND_BOARD};
+    static const int CALLER_CODES[] = {MC_START,       MC_INSTRUCTIONS, MC_RETURN_105,   MC_EXIT,      MC_BACK,
+                                       MC_LOAD_REPLAY, MC_SAVE_REPLAY,  MC_WATCH_REPLAY, MC_SEND_BOARD};
     return std::find(std::begin(CALLER_CODES), std::end(CALLER_CODES), code) != std::end(CALLER_CODES);
 }
 

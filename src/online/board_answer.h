@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-constexpr int WORLD_TABLE_COUNT = 3;             // score, floor, combo, as the board ranks them
-constexpr int WORLD_ROWS_SHOWN = 5;              // rows of each table on the main screen
-constexpr int WORLD_ROWS_KEPT = 20;              // rows of each table asked for and kept
-constexpr int WORLD_NAME_MAX = 31;               // characters of a name kept, as a replay stores it
-constexpr int WORLD_REASON_MAX = 60;             // characters of a refusal's reason kept
+constexpr int WORLD_TABLE_COUNT = 3; // score, floor, combo, as the board ranks them
+constexpr int WORLD_ROWS_SHOWN = 5;  // rows of each table on the main screen
+constexpr int WORLD_ROWS_KEPT = 20;  // rows of each table asked for and kept
+constexpr int WORLD_NAME_MAX = 31;   // characters of a name kept, as a replay stores it
+constexpr int WORLD_REASON_MAX = 60; // characters of a refusal's reason kept
 constexpr const char* WORLD_TABLE_NAMES[WORLD_TABLE_COUNT] = {"score", "floor", "combo"};
 
 // One game on the board.

@@ -12,9 +12,9 @@ constexpr int BOARD_READ_SECONDS = 3;    // longest silence while a request is s
 constexpr int BOARD_WHOLE_SECONDS = 10;  // longest a whole answer may take to arrive
 constexpr std::size_t BOARD_JSON_MAX_BYTES = 64 * 1024;
 constexpr std::size_t BOARD_REPLAY_MAX_BYTES = 1024 * 1024;
-constexpr int BOARD_BUSY_RETRIES = 2;     // a busy board (429, 503) is asked again this often
+constexpr int BOARD_BUSY_RETRIES = 2;      // a busy board (429, 503) is asked again this often
 constexpr int BOARD_BUSY_LONGEST_WAIT = 5; // seconds; a longer Retry-After is not waited for
-constexpr int BOARD_QUEUE_MAX = 8;        // requests waiting for the worker at most
+constexpr int BOARD_QUEUE_MAX = 8;         // requests waiting for the worker at most
 
 // Where the board is: "http://host[:port][/prefix]" or "https://..." (see ini_url_valid).
 struct BoardServer {

@@ -40,8 +40,8 @@ bool parse_row(const std::string& line, WorldTables* world)
         return false;
     const int t = table_named(table);
     const std::string name = line.substr(std::size_t(used));
-    const bool fits = id > 0 && score >= 0 && floor >= 0 && combo >= 0 && score <= INT32_MAX &&
-                      floor <= INT32_MAX && combo <= INT32_MAX;
+    const bool fits = id > 0 && score >= 0 && floor >= 0 && combo >= 0 && score <= INT32_MAX && floor <= INT32_MAX &&
+                      combo <= INT32_MAX;
     if (t < 0 || !fits || int(world->tables[t].size()) >= WORLD_ROWS_KEPT ||
         board_answer_printable(name, WORLD_NAME_MAX) != name)
         return false;

@@ -16,8 +16,8 @@ constexpr int BOARD_SENT_KEPT = 1000; // checksums kept at most, the newest
 
 // The world tables of one board.
 struct WorldTables {
-    std::string server;                                  // the board they came from
-    std::string as_of;                                   // "YYYY-MM-DD" they were loaded; empty: none yet
+    std::string server;                                // the board they came from
+    std::string as_of;                                 // "YYYY-MM-DD" they were loaded; empty: none yet
     std::vector<WorldEntry> tables[WORLD_TABLE_COUNT]; // best first, at most WORLD_ROWS_KEPT each
 };
 

@@ -216,7 +216,10 @@ void leaderboard_answer_lines(std::string* line1, std::string* line2)
             *line2 = "Rank " + std::to_string(a.ranks[0]) + " in scores, " + std::to_string(a.ranks[1]) +
                      " in floors, " + std::to_string(a.ranks[2]) + " in combos";
         break;
-    case SEND_REFUSED: *line1 = "The leaderboard refused the game:"; *line2 = a.reason; break;
+    case SEND_REFUSED:
+        *line1 = "The leaderboard refused the game:";
+        *line2 = a.reason;
+        break;
     case SEND_BUSY: *line1 = "The leaderboard is busy: try again later."; break;
     default: *line1 = "Leaderboard not reachable."; break;
     }

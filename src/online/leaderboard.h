@@ -23,14 +23,14 @@ enum BoardTask {
 };
 
 struct Leaderboard {
-    std::string server;          // this run's board; empty: no network at all
-    int send_mode = 0;           // INI_SEND_ASK, _ALWAYS or _NEVER
-    WorldTables world;           // as last loaded, or read from the cache
-    int tables_waiting = 0;      // table pages asked for and not yet answered
-    std::vector<uint32_t> sent;  // checksums of the replays already sent (leaderboard.sent)
-    BoardTask send = BOARD_TASK_NONE; // the last game sent
-    uint32_t send_checksum = 0;  // its replay's checksum
-    SendAnswer answer{};         // its answer, once BOARD_TASK_DONE
+    std::string server;                   // this run's board; empty: no network at all
+    int send_mode = 0;                    // INI_SEND_ASK, _ALWAYS or _NEVER
+    WorldTables world;                    // as last loaded, or read from the cache
+    int tables_waiting = 0;               // table pages asked for and not yet answered
+    std::vector<uint32_t> sent;           // checksums of the replays already sent (leaderboard.sent)
+    BoardTask send = BOARD_TASK_NONE;     // the last game sent
+    uint32_t send_checksum = 0;           // its replay's checksum
+    SendAnswer answer{};                  // its answer, once BOARD_TASK_DONE
     BoardTask download = BOARD_TASK_NONE; // the world game asked for
     int64_t download_id = 0;
     std::string download_problem; // why it cannot be watched; empty when it can

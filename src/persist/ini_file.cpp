@@ -31,9 +31,9 @@ struct Key {
     int lowest, highest; // a stored number outside these, or not plain decimal digits, is damaged
     int fallback;        // when missing or damaged
     int& (*field)(IniSettings&);
-    const char* const* names;             // a choice's names, by value; null for a number or a text
-    std::string& (*text)(IniSettings&);   // a text setting's field; null for a number or a choice
-    bool (*valid)(const std::string&);    // what a text setting takes
+    const char* const* names;           // a choice's names, by value; null for a number or a text
+    std::string& (*text)(IniSettings&); // a text setting's field; null for a number or a choice
+    bool (*valid)(const std::string&);  // what a text setting takes
 };
 
 const char* const SEND_NAMES[] = {"ask", "always", "never"};

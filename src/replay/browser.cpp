@@ -503,7 +503,7 @@ Replay* replay_browser(Controls* controls, char* directory)
 {
     FONT* old_font = font;
     font = gd_font(gd::FONT_SMALL);
-    Browser b{controls, directory, {},  {0, 0, 1}, nullptr, true, true, false, BROWSER_JOYSTICK_START,
+    Browser b{controls, directory, {},   {0, 0, 1}, nullptr, true, true, false, BROWSER_JOYSTICK_START,
               false,    nullptr,   true, false};
     b.view.visible_rows = std::max(1, BROWSER_LIST_HEIGHT / text_height(font));
     clear_keybuf(); // the key that opened the browser is not one of its own

@@ -6,7 +6,7 @@
 #include <vector>
 
 constexpr int REPLAY_LIST_CAPACITY = 1024;  // entries listed at most; the rest of a larger folder is left out
-constexpr int64_t REPLAY_LIST_WORLD = -1;    // world_id of the "World" entry
+constexpr int64_t REPLAY_LIST_WORLD = -1;   // world_id of the "World" entry
 constexpr int REPLAY_DIRECTORY_SIZE = 1024; // bytes of the folder text, its NUL included
 
 // Sort keys, as the settings file stores them.

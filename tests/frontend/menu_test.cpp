@@ -119,7 +119,11 @@ TEST_F(MenuTest, KeySequencesMoveTheCursorAndReturnCodes)
         {"ESC held in a submenu leaves it", menu_controls_page, 2, {ESC, ESC}, 5, MC_BACK},
         {"ESC held in the after-game menu goes to the main menu", menu_after_game, 0, {ESC, ESC}, 3, MC_BACK},
         {"DOWN then ENTER in the after-game menu", menu_after_game, 0, {DOWN, ENTER}, 1, MC_WATCH_REPLAY},
-        {"ESC held in the after-game menu with a leaderboard still leaves", menu_after_game_board, 0, {ESC, ESC}, 4,
+        {"ESC held in the after-game menu with a leaderboard still leaves",
+         menu_after_game_board,
+         0,
+         {ESC, ESC},
+         4,
          MC_BACK},
         {"UP from the top reaches Send to Leaderboard", menu_after_game_board, 0, {UP, UP, ENTER}, 3, MC_SEND_BOARD},
         {"LEFT on Eye Candy walks towards None", menu_gfx_options, 0, {LEFT}, 0, MC_CHOICE_NEXT},
@@ -206,9 +210,8 @@ TEST(MenuEdit, CodesEditValueRecordsWithinTheirLimits)
 
 TEST(MenuEdit, CallerCodesEndTheRun)
 {
-    for (int code :
-         {MC_START, MC_INSTRUCTIONS, MC_RETURN_105, MC_EXIT, MC_BACK, MC_LOAD_REPLAY, MC_SAVE_REPLAY, MC_WATCH_REPLAY,
-          MC_SEND_BOARD})
+    for (int code : {MC_START, MC_INSTRUCTIONS, MC_RETURN_105, MC_EXIT, MC_BACK, MC_LOAD_REPLAY, MC_SAVE_REPLAY,
+                     MC_WATCH_REPLAY, MC_SEND_BOARD})
         EXPECT_TRUE(menu_code_for_caller(code)) << code;
     for (int code : {MC_NONE, MC_SUBMENU, MC_SLIDER_UP, MC_SLIDER_DOWN, MC_DEC, MC_CHOICE_NEXT, MC_TOGGLE,
                      MC_CAPTURE_KEY, MC_DEC_FLOOR, MC_INC_FLOOR, MC_DEC_CHARACTER, MC_INC_CHARACTER})

@@ -120,7 +120,9 @@ TEST(BoardClient, EachAnswerOfTheBoardIsReadAsItsOutcome)
         {"does not hold", 422, R"({"error":"replay does not hold","reason":"the game ends on floor 12, not 40"})", "",
          SEND_REFUSED, 0, "the game ends on floor 12, not 40"},
         {"does not hold, no reason", 422, "[]", "", SEND_REFUSED, 0, "the game does not hold"},
-        {"reason with control bytes", 422, "{\"reason\":\"bad\\u0007\\u00e9!\"}", "", SEND_REFUSED, 0, "bad?" "?!"},
+        {"reason with control bytes", 422, "{\"reason\":\"bad\\u0007\\u00e9!\"}", "", SEND_REFUSED, 0,
+         "bad?"
+         "?!"},
         {"rate limited", 429, R"({"reason":"too many submissions from this address"})", "7", SEND_BUSY, 0,
          "too many submissions from this address"},
         {"busy", 503, "", "1", SEND_BUSY, 0, "the board is busy"},
@@ -158,10 +160,9 @@ TEST(BoardClient, AnAnswerOverItsCapIsRefusedWithoutReadingItAll)
     const std::function<void(httplib::Response&)> answers[] = {
         // 100 MB announced by its length: refused on the header alone.
         [&](httplib::Response& res) {
-            res.set_content_provider(HUNDRED_MB, "application/json",
-                                     [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                         return endless(offset, sink);
-                                     });
+            res.set_content_provider(
+                HUNDRED_MB, "application/json",
+                [&](std::size_t offset, std::size_t, httplib::DataSink& sink) { return endless(offset, sink); });
         },
         // 100 MB in chunks, no length: refused once the cap is passed.
         [&](httplib::Response& res) { res.set_chunked_content_provider("application/json", endless); },
@@ -204,8 +205,8 @@ TEST(BoardClient, HttpsTalksOnlyToABoardWhoseCertificateIsTrusted)
     TempDir dir;
     const std::string cert = dir.path() + "/board.pem", key = dir.path() + "/board.key";
     const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
-                             " >/dev/null 2>&1";
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                             key + " -out " + cert + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
     FakeBoard board([](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); },
                     cert, key);

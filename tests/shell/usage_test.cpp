@@ -18,7 +18,9 @@ TEST(Usage, AnswersOnlyTheInformationalOptions)
         const char* starts_with;
     };
     const Case cases[] = {
-        {{"krestal", "--help"}, true, "Usage: krestal [--window | --fullscreen] [--scale N] [--board URL] [REPLAY [-check]]\n"},
+        {{"krestal", "--help"},
+         true,
+         "Usage: krestal [--window | --fullscreen] [--scale N] [--board URL] [REPLAY [-check]]\n"},
         {{"krestal", "--version"}, true, "krestal 1.3.1\n"},
         {{"krestal"}, false, ""},
         {{"krestal", "game.krp"}, false, ""},
