@@ -41,6 +41,10 @@ constexpr int MEDIA_BUSY_RETRY_SECONDS = 10;
 // more are told to come back rather than let one client tie up every thread with the same file.
 constexpr std::size_t MEDIA_WAITERS = 8;
 constexpr int64_t TABLE_MAX_OFFSET = int64_t(1) << 31;
+// No page has a longer path (a player's name is a few dozen bytes even percent-encoded). The routes
+// are matched by std::regex, whose matching recurses once or more per character: a path of thousands
+// of bytes could run a thread out of stack before any route refused it.
+constexpr std::size_t PATH_MAX_BYTES = 1024;
 constexpr char HTML_TYPE[] = "text/html; charset=utf-8";
 // A file drawn once never changes: a client may keep it for a year without asking again.
 constexpr char MEDIA_CACHE[] = "public, max-age=31536000, immutable";
@@ -192,6 +196,8 @@ private:
             res.set_header("Connection", "close"); // lifted by a handler that reads the body whole
         if (fault != nullptr)
             refuse(res, 400, fault);
+        else if (req.path.size() > PATH_MAX_BYTES)
+            refuse(res, 414, "no page has so long a path");
         else if (within_allowance(req, res) && method_served(req, res))
             return httplib::Server::HandlerResponse::Unhandled;
         return httplib::Server::HandlerResponse::Handled;
