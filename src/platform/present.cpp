@@ -58,20 +58,31 @@ PALETTE shown_palette;         // the colours the picture was last put on the di
 PresentLayout layout_now = {PRESENT_W, PRESENT_H, 1, 0, 0};
 bool toggle_keys_held = false;
 
-// The picture's pixels in `palette`'s colours, each `scale` x `scale` pixels of the 32-bit `out`, whose
-// (ox, oy) takes the picture's top-left corner. One row is converted, the rest of its rows copied.
 // A part of the picture, in its own pixels: columns x0..x1 - 1 of rows y0..y1 - 1.
 struct Area {
     int x0, x1, y0, y1;
 };
 constexpr Area WHOLE_PICTURE = {0, PRESENT_W, 0, PRESENT_H};
 
-void convert_scaled(BITMAP* source, const RGB* palette, BITMAP* out, int ox, int oy, int scale, const Area& a)
+// A palette's 256 colours as 32-bit pixels, made once for every area a present puts up.
+struct PixelColours {
+    uint32_t of[PAL_SIZE];
+};
+
+PixelColours pixel_colours(const RGB* palette)
 {
-    uint32_t colour[PAL_SIZE];
+    PixelColours c;
     for (int i = 0; i < PAL_SIZE; i++)
-        colour[i] =
+        c.of[i] =
             uint32_t(makecol32(_rgb_scale_6[palette[i].r], _rgb_scale_6[palette[i].g], _rgb_scale_6[palette[i].b]));
+    return c;
+}
+
+// The picture's pixels in `colours`, each `scale` x `scale` pixels of the 32-bit `out`, whose
+// (ox, oy) takes the picture's top-left corner. One row is converted, the rest of its rows copied.
+void convert_scaled(BITMAP* source, const PixelColours& colours, BITMAP* out, int ox, int oy, int scale, const Area& a)
+{
+    const uint32_t* colour = colours.of;
     const std::size_t row_bytes = std::size_t(a.x1 - a.x0) * scale * sizeof(uint32_t);
     for (int y = a.y0; y < a.y1; y++) {
         const unsigned char* in = source->line[y] + a.x0;
@@ -182,8 +193,6 @@ void present_give_back_display()
     display = nullptr;
 }
 
-PresentLayout present_current_layout() { return layout_now; }
-
 int present_picture_x(int display_x)
 {
     return std::clamp((display_x - layout_now.x) / layout_now.scale, 0, PRESENT_W - 1);
@@ -197,7 +206,8 @@ int present_picture_y(int display_y)
 namespace {
 
 // Area `a` of the picture onto `target`, as present_scaled puts the whole picture.
-void present_area(BITMAP* source, const RGB* palette, BITMAP* target, const PresentLayout& layout, const Area& a)
+void present_area(BITMAP* source, const PixelColours& colours, BITMAP* target, const PresentLayout& layout,
+                  const Area& a)
 {
     const int s = layout.scale, w = a.x1 - a.x0, h = a.y1 - a.y0;
     const int x = layout.x + a.x0 * s, y = layout.y + a.y0 * s;
@@ -210,13 +220,13 @@ void present_area(BITMAP* source, const RGB* palette, BITMAP* target, const Pres
         return;
     }
     if (is_memory_bitmap(target) && bitmap_color_depth(target) == 32) {
-        convert_scaled(source, palette, target, layout.x, layout.y, s, a);
+        convert_scaled(source, colours, target, layout.x, layout.y, s, a);
         return;
     }
     if (target == display && writes_straight_to_window(target)) {
         // The window's own image takes the converted pixels, and goes to the X server in one piece.
         XLOCK();
-        convert_scaled(source, palette, target, layout.x, layout.y, s, a);
+        convert_scaled(source, colours, target, layout.x, layout.y, s, a);
         XUNLOCK();
         _xwin_update_screen(x, y, w * s, h * s);
         return;
@@ -224,7 +234,7 @@ void present_area(BITMAP* source, const RGB* palette, BITMAP* target, const Pres
     BITMAP* scaled = frame_for(layout);
     if (!scaled)
         return;
-    convert_scaled(source, palette, scaled, 0, 0, s, a);
+    convert_scaled(source, colours, scaled, 0, 0, s, a);
     blit(scaled, target, a.x0 * s, a.y0 * s, x, y, w * s, h * s);
 }
 
@@ -246,9 +256,9 @@ void row_change(int y, int& first, int& last)
 bool presented_this_tick = false; // a tick need not look again at a picture just put on the display
 
 // An area of the picture onto the display, and into the copy of what the display shows.
-void put_area(const RGB* colours, const Area& a)
+void put_area(const PixelColours& pixels, const Area& a)
 {
-    present_area(picture, colours, display, layout_now, a);
+    present_area(picture, pixels, display, layout_now, a);
     blit(picture, shown, a.x0, a.y0, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
 }
 
@@ -256,7 +266,7 @@ void put_area(const RGB* colours, const Area& a)
 
 void present_scaled(BITMAP* source, const RGB* palette, BITMAP* target, const PresentLayout& layout)
 {
-    present_area(source, palette, target, layout, WHOLE_PICTURE);
+    present_area(source, pixel_colours(palette), target, layout, WHOLE_PICTURE);
 }
 
 // Only the rows that changed since the last time go to the display, each run of them in one piece;
@@ -268,9 +278,10 @@ void present_now()
     PALETTE colours;
     get_palette(colours);
     const bool all = whole_picture_due || (bitmap_color_depth(display) != 8 && !same_colours(colours, shown_palette));
+    const PixelColours pixels = pixel_colours(colours);
     acquire_bitmap(display);
     if (all)
-        put_area(colours, WHOLE_PICTURE);
+        put_area(pixels, WHOLE_PICTURE);
     // Otherwise each run of changed rows goes as one rectangle, as wide as its changes reach; the
     // unchanged row that ends a run is not looked at again.
     for (int y = 0; !all && y < PRESENT_H; y++) {
@@ -286,7 +297,7 @@ void present_now()
             a.x0 = std::min(a.x0, first);
             a.x1 = std::max(a.x1, last);
         }
-        put_area(colours, a);
+        put_area(pixels, a);
         y = a.y1;
     }
     release_bitmap(display);

@@ -30,8 +30,6 @@ BITMAP* present_picture();
 void present_take_display(const PresentLayout& layout);
 // Gives `screen` back to Allegro: before every set_gfx_mode and at the end of the program.
 void present_give_back_display();
-// The display's layout; the picture's own size before a display was taken.
-PresentLayout present_current_layout();
 // Puts the picture on the display now, scaled.
 void present_now();
 // Once a tick: puts the picture on the display when it changed since it was last put there, and
