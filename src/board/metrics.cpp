@@ -74,8 +74,6 @@ void verification_histogram(std::string& text)
 
 } // namespace
 
-const char* metrics_outcome(int status) { return outcome_of(status).name; }
-
 void metrics_count_submission(int status) { outcome_of(status).count++; }
 
 void metrics_observe_verification(double seconds)
@@ -109,7 +107,7 @@ std::string metrics_text(const MetricsGauges& gauges)
     verification_histogram(text);
     head(text, "krestal_board_queue_depth", "gauge", "Submissions waiting for a worker.");
     sample(text, "krestal_board_queue_depth", "", double(gauges.queue_depth));
-    head(text, "krestal_board_renders_total", "counter", "GIFs drawn on request, by result.");
+    head(text, "krestal_board_renders_total", "counter", "GIFs, videos and posters drawn on request, by result.");
     for (const Render& r : renders)
         sample(text, "krestal_board_renders_total", std::string("result=\"") + r.result + "\"", double(r.count));
     head(text, "krestal_board_database_errors_total", "counter", "Database calls that failed.");

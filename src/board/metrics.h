@@ -5,11 +5,9 @@
 #include <cstddef>
 #include <string>
 
-// The outcome of a submission by its answer's status: 201 accepted, 409 duplicate, 422 refused (the
-// game does not end as its header says), 400 malformed, 413 too_large, 408 too_slow, 429 rate_limited,
-// 503 busy, 500 error; any other status: other.
-const char* metrics_outcome(int status);
-// A submission answered with `status`.
+// A submission answered with `status`, counted by its outcome: 201 accepted, 409 duplicate, 422
+// refused (the game does not end as its header says), 400 malformed, 413 too_large, 408 too_slow, 429
+// rate_limited, 503 busy, 500 error; any other status: other.
 void metrics_count_submission(int status);
 // A submitted game checked (played again and, when it holds, stored) in `seconds`.
 void metrics_observe_verification(double seconds);

@@ -246,11 +246,11 @@ private:
             refuse(res, 413, "a replay file is at most 1 MiB");
             return false;
         }
-        const double deadline = seconds_now() + options_.request_seconds;
+        // The front has read the body already, within the request's deadline: a read fails only past it.
         bool too_large = false;
         const bool whole = reader([&](const char* data, size_t size) {
             too_large = body.size() + size > SUBMISSION_MAX_BYTES;
-            if (too_large || seconds_now() > deadline)
+            if (too_large)
                 return false;
             body.insert(body.end(), data, data + size);
             return true;

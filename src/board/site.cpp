@@ -5,6 +5,7 @@
 
 #include "board/media.h"
 #include "board/page.h"
+#include "core/bytes.h"
 #include "core/replay_codec.h"
 
 const char SITE_STYLE[] =
@@ -232,12 +233,11 @@ std::string site_message(int status, const std::string& text)
                       "<p>" + page_escape(text) + "</p>\n<p><a href=\"/\">Back to the leaderboard</a></p>\n");
 }
 
+// Read from the header alone: the stored file was decoded whole when the board accepted it.
 bool site_rejump(const Bytes& replay_file)
 {
-    Replay* r = replay_decode(replay_file.data(), replay_file.size());
-    const bool on = r != nullptr && r->rejump != 0;
-    replay_free(r);
-    return on;
+    return replay_file.size() >= std::size_t(REPLAY_HEADER_SIZE) &&
+           bytes_get_le32(replay_file.data() + REPLAY_AT_REJUMP) != 0;
 }
 
 // Names are stored as entry_text makes them: at most two UTF-8 bytes for each of the 31 the game keeps,

@@ -102,8 +102,10 @@ ReplayRenderResult replay_video_poster(const Replay& replay, int64_t tick, int s
         *png = poster_encode(f.picture, f.palette, scale, problem);
         return false;
     });
-    if (!png->empty() || result != REPLAY_RENDER_DONE)
-        return png->empty() ? result : REPLAY_RENDER_DONE;
+    if (!png->empty())
+        return REPLAY_RENDER_DONE;
+    if (result != REPLAY_RENDER_DONE)
+        return result;
     if (problem->empty())
         *problem = "the game has no tick " + std::to_string(tick);
     return REPLAY_RENDER_STOPPED;

@@ -38,8 +38,9 @@ std::vector<GifColorType> gif_colours(const RGB* palette)
 {
     std::vector<GifColorType> out(COLOURS);
     for (int i = 0; i < COLOURS; i++) {
-        auto level = [](unsigned char v) { return GifByteType((v << 2) | (v >> 4)); };
-        out[i] = GifColorType{level(palette[i].r), level(palette[i].g), level(palette[i].b)};
+        const RGB& c = palette[i];
+        out[i] = GifColorType{GifByteType(_rgb_scale_6[c.r]), GifByteType(_rgb_scale_6[c.g]),
+                              GifByteType(_rgb_scale_6[c.b])};
     }
     return out;
 }

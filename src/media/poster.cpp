@@ -41,7 +41,7 @@ void fill(AVFrame* f, BITMAP* frame, const RGB* palette, int scale)
     uint32_t* colours = reinterpret_cast<uint32_t*>(f->data[1]);
     for (int i = 0; i < PAL_SIZE; i++) {
         const RGB& c = palette[i];
-        const uint32_t r = (c.r << 2) | (c.r >> 4), g = (c.g << 2) | (c.g >> 4), b = (c.b << 2) | (c.b >> 4);
+        const uint32_t r = _rgb_scale_6[c.r], g = _rgb_scale_6[c.g], b = _rgb_scale_6[c.b];
         colours[i] = 0xff000000u | r << 16 | g << 8 | b;
     }
 }

@@ -323,9 +323,7 @@ void map_chroma_columns(VideoFile& v)
 void set_colours(VideoFile& v, const RGB* palette)
 {
     for (int i = 0; i < PAL_SIZE; i++) {
-        const double r = (palette[i].r << 2) | (palette[i].r >> 4);
-        const double g = (palette[i].g << 2) | (palette[i].g >> 4);
-        const double b = (palette[i].b << 2) | (palette[i].b >> 4);
+        const double r = _rgb_scale_6[palette[i].r], g = _rgb_scale_6[palette[i].g], b = _rgb_scale_6[palette[i].b];
         v.y_of[i] = uint8_t(std::lround(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0));
         const long u = std::lround(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0);
         const long w = std::lround(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0);

@@ -130,7 +130,6 @@ BoardReply board_client_exchange(const BoardServer& server, const BoardRequest& 
     if (!request.body.empty())
         req.set_header("Content-Type", "application/octet-stream");
     bool too_large = false, too_slow = false;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(BOARD_WHOLE_SECONDS);
     Watchdog watchdog(client, request.max_bytes + HEADER_ALLOWANCE);
     client.set_socket_options([&watchdog](socket_t sock) { watchdog.socket = sock; });
     req.response_handler = [&](const httplib::Response& res) {
@@ -139,7 +138,7 @@ BoardReply board_client_exchange(const BoardServer& server, const BoardRequest& 
     };
     req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
         too_large = reply.body.size() + size > request.max_bytes;
-        too_slow = Clock::now() > deadline;
+        too_slow = watchdog.passed();
         if (too_large || too_slow)
             return false;
         reply.body.append(data, size);

@@ -199,12 +199,14 @@ bool reload_last_game(const SaveHooks& hooks)
 
 bool board_offered() { return leaderboard_on() && leaderboard.send_mode != INI_SEND_NEVER; }
 
-// This game went to the board, in this run or an earlier one, or is on its way.
-bool game_sent()
+// The leaderboard's last sending is this game's: under way, or answered.
+bool sending_this_game()
 {
-    const bool this_one = leaderboard.send != BOARD_TASK_NONE && leaderboard.send_checksum == last_game_checksum;
-    return this_one || leaderboard_was_sent(last_game_checksum);
+    return leaderboard.send != BOARD_TASK_NONE && leaderboard.send_checksum == last_game_checksum;
 }
+
+// This game went to the board, in this run or an earlier one, or is on its way.
+bool game_sent() { return sending_this_game() || leaderboard_was_sent(last_game_checksum); }
 
 // The menu's item says whether the game was sent; answers are picked up while the menu runs.
 void board_backdrop()
@@ -236,8 +238,7 @@ bool send_answered()
 void send_to_board()
 {
     write_log("  send to leaderboard selected");
-    const bool answer_here = leaderboard.send_checksum == last_game_checksum;
-    if (!send_last_game() && !(answer_here && leaderboard.send != BOARD_TASK_NONE)) {
+    if (!send_last_game() && !sending_this_game()) {
         message_panel(game_sent() ? "This game was sent already." : "The game could not be sent.", nullptr, 0);
         return;
     }

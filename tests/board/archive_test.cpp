@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<BoardDb> open_empty(const std::string& where)
     {
         if (db_is_postgres(where)) {
-            const std::string drop = "psql -q '" + where + "' -c 'DROP TABLE IF EXISTS gifs, entries, board_schema'";
+            const std::string drop = "psql -q '" + where + "' -c '" + BOARD_DROP_TABLES + "'";
             EXPECT_EQ(std::system(drop.c_str()), 0);
         }
         std::string error;

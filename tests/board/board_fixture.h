@@ -12,6 +12,10 @@
 #include "core/core_script.h"
 #include "core/playback.h"
 #include "core/scoring.h"
+
+// Empties a PostgreSQL test database of every table a board makes, the newest (which refer to the
+// entries) first.
+constexpr char BOARD_DROP_TABLES[] = "DROP TABLE IF EXISTS media, gifs, entries, board_schema";
 #include "persist/replay_file.h"
 #include "support/golden.h"
 #include "support/temp_folder.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/board_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST_P(DbTest, AFirstSchemaDatabaseIsMigrated)
     db.reset();
     const bool pg = db_is_postgres(where);
     const DbSql& sql = pg ? DB_POSTGRES_SQL : DB_SQLITE_SQL;
-    std::string script = pg ? "DROP TABLE IF EXISTS media, gifs, entries, board_schema;\n" : "";
+    std::string script = pg ? std::string(BOARD_DROP_TABLES) + ";\n" : "";
     for (const char* step : {sql.create_version_table, sql.entries_table, sql.gifs_table})
         script += std::string(step) + ";\n";
     for (const char* index : DB_INDEXES)

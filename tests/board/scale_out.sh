@@ -25,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; tail -5 "$DIR"/*.log >&2; exit 1; }
-psql -q "$KRESTAL_TEST_POSTGRES" -c 'DROP TABLE IF EXISTS gifs, entries, board_schema' || fail "psql"
+psql -q "$KRESTAL_TEST_POSTGRES" -c 'DROP TABLE IF EXISTS media, gifs, entries, board_schema' || fail "psql"
 
 # The boards, each on a free port, told that nginx is in front of them.
 PORTS=()

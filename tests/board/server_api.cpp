@@ -102,9 +102,7 @@ private:
     static void wipe_postgres(const char* url)
     {
         if (url != nullptr)
-            std::system(("psql -q '" + std::string(url) +
-                         "' -c 'DROP TABLE IF EXISTS media, gifs, entries, board_schema' 2>/dev/null")
-                            .c_str());
+            std::system(("psql -q '" + std::string(url) + "' -c '" + BOARD_DROP_TABLES + "' 2>/dev/null").c_str());
     }
     void start(const std::vector<std::string>& args)
     {

@@ -263,6 +263,8 @@ TEST(BoardClient, StoppingLeavesARequestTheBoardNeverAnswersAndQueuesNoMore)
     int queued = 0;
     while (queued <= BOARD_QUEUE_MAX + 1 && board_client_queue(*worker, SEND))
         queued++;
+    // The worker may have taken the first request off the queue already.
+    EXPECT_GE(queued, BOARD_QUEUE_MAX) << "the queue takes as many as it holds";
     EXPECT_LE(queued, BOARD_QUEUE_MAX + 1) << "the queue has a bound";
     board_client_stop(worker, 50); // returns although the request under way is still waiting
     EXPECT_FALSE(board_client_queue(*worker, SEND));
