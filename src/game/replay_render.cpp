@@ -58,7 +58,7 @@ bool hand_over(Render& r, int64_t tick)
     r.drawn = tick;
     r.next = tick + std::max(1, r.settings.ticks_per_frame);
     const int shown = tick >= r.last ? REPLAY_RENDER_HOLD_TICKS : int(std::min(r.next, r.last) - tick);
-    return r.sink(ReplayFrame{picture, r.colours, tick, shown});
+    return r.sink(ReplayFrame{picture, r.colours, tick, shown, r.last});
 }
 
 bool frame_due(Render& r, int64_t tick)
@@ -230,10 +230,9 @@ ReplayRenderResult replay_render_gif(const Replay& replay, const ReplayRenderSet
     GifAnim* gif = gif_anim_begin(std::move(sink), settings.width, settings.height);
     if (!gif)
         return REPLAY_RENDER_STOPPED;
-    const int64_t all = progress ? replay_render_last_tick(replay) + REPLAY_RENDER_HOLD_TICKS : 0;
     const ReplayRenderResult result = replay_render(replay, settings, [&](const ReplayFrame& f) {
         if (progress)
-            progress(f.tick + f.ticks_shown, all);
+            progress(f.tick + f.ticks_shown, f.last_tick + REPLAY_RENDER_HOLD_TICKS);
         return gif_anim_add(gif, f.picture, f.palette, f.ticks_shown * CENTISECONDS_PER_TICK);
     });
     if (frames)

@@ -33,6 +33,7 @@ struct ReplayFrame {
     const RGB* palette; // its colours, cycled the way the game cycles them
     int64_t tick;       // game tick it shows; 0 is the picture before the first tick
     int ticks_shown;    // ticks until the next frame; REPLAY_RENDER_HOLD_TICKS for the last
+    int64_t last_tick;  // tick of the render's last frame
 };
 
 // Takes one frame; false stops the render.

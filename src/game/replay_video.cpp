@@ -55,10 +55,9 @@ ReplayRenderResult replay_video_write(const Replay& replay, const ReplayVideoArg
     VideoFile* file = video_file_open(path, video, problem);
     if (!file)
         return REPLAY_RENDER_STOPPED;
-    const int64_t all = args.progress ? replay_render_last_tick(replay) + REPLAY_RENDER_HOLD_TICKS : 0;
     ReplayRenderResult result = replay_render(replay, settings, [&](const ReplayFrame& f) {
         if (args.progress)
-            args.progress(f.tick + f.ticks_shown, all);
+            args.progress(f.tick + f.ticks_shown, f.last_tick + REPLAY_RENDER_HOLD_TICKS);
         return video_file_add_frame(file, f.picture, f.palette, f.ticks_shown) && drain_sound(track.get(), file);
     });
     if (result == REPLAY_RENDER_DONE && !drain_sound(track.get(), file))
