@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <string>
 
 #include "content/ogg.h"
@@ -212,6 +213,11 @@ void sound_bank_free()
             destroy_sample(s);
         s = nullptr;
     }
+}
+
+bool sound_bank_empty()
+{
+    return std::all_of(std::begin(BANK), std::end(BANK), [](const BankEntry& e) { return !e.slot(sound_bank); });
 }
 
 void play_menu_change() { sound_cues_play(CUE_MENU_CHANGE); }

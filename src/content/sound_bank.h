@@ -31,6 +31,8 @@ extern void (*sound_bank_progress)(); // steps the loading bar while the bank lo
 void sound_bank_load();
 // Destroys every non-empty slot.
 void sound_bank_free();
+// True when no slot holds a sound: nothing was loaded, or it was freed.
+bool sound_bank_empty();
 // The menu's cursor-moved and item-chosen sounds: own pitch, centred.
 void play_menu_change();
 void play_menu_choose();

@@ -157,18 +157,6 @@ void hook_stop(void* context, Cue cue)
                    m.voices.end());
 }
 
-bool bank_empty()
-{
-    for (SAMPLE* s : sound_bank.combo_voice)
-        if (s)
-            return false;
-    const SAMPLE* const others[] = {sound_bank.game_music, sound_bank.menu_music,  sound_bank.hurry_up,
-                                    sound_bank.game_over,  sound_bank.try_again,   sound_bank.aight,
-                                    sound_bank.ring,       sound_bank.splat,       sound_bank.cheer,
-                                    sound_bank.step,       sound_bank.menu_change, sound_bank.menu_choose};
-    return std::all_of(std::begin(others), std::end(others), [](const SAMPLE* s) { return s == nullptr; });
-}
-
 } // namespace
 
 SoundTrack::SoundTrack(int sound_volume, int music_volume, bool owns_bank)
@@ -228,10 +216,10 @@ std::size_t SoundTrack::take(float* out, std::size_t frames)
 std::unique_ptr<SoundTrack> sound_track_open(int sound_volume, int music_volume, const char** problem)
 {
     *problem = nullptr;
-    const bool load = bank_empty();
+    const bool load = sound_bank_empty();
     if (load)
         sound_bank_load();
-    if (bank_empty()) {
+    if (sound_bank_empty()) {
         *problem = "no sound in data/sfx13.dat or sfx/";
         return nullptr;
     }
