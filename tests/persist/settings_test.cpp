@@ -159,9 +159,6 @@ TEST_F(SettingsFileTest, SavedFileReadsBackIdentically)
     EXPECT_FALSE(exists((path + ".tmp").c_str()));
 }
 
-// tower.cfg as this game writes it, kept in the repository: the checksum and hash constants decide
-// whether every player's stored options and highscores are still taken, so they must never move
-// unnoticed. KRESTAL_WRITE_GOLDEN=1 writes the file again from the records below, on purpose.
 // The command line's --fullscreen or --window is for one run: the file goes on holding the player's own
 // choice, while a choice the player makes during the run is kept; a new load forgets the run's choice.
 TEST_F(SettingsFileTest, AFullScreenChoiceForOneRunIsNotKept)
@@ -190,6 +187,9 @@ TEST_F(SettingsFileTest, AFullScreenChoiceForOneRunIsNotKept)
     EXPECT_EQ(options.fullscreen, -1) << "without a run's choice the option is saved as it is";
 }
 
+// tower.cfg as this game writes it, kept in the repository: the checksum and hash constants decide
+// whether every player's stored options and highscores are still taken, so they must never move
+// unnoticed. KRESTAL_WRITE_GOLDEN=1 writes the file again from the records below, on purpose.
 TEST_F(SettingsFileTest, GoldenFileReadsItsValuesAndSavesBackByteForByte)
 {
     const std::string golden = golden_file_path("tower.cfg");
