@@ -1,19 +1,9 @@
 // JSON answers.
 #include "board/answer.h"
 
-#include <ctime>
+#include "board/page.h"
 
 namespace {
-
-std::string iso_time(int64_t unix_time)
-{
-    const std::time_t t = std::time_t(unix_time);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 struct StatusText {
     int status;
@@ -47,7 +37,7 @@ nlohmann::json answer_entry(const BoardEntry& e)
         {"combo", e.combo},
         {"ticks", e.ticks},
         {"seconds", double(e.ticks) / 50.0},
-        {"submitted", iso_time(e.submitted)},
+        {"submitted", page_time(e.submitted, true)},
         {"replay", link + ".krp"},
         {"gif", link + ".gif"},
     };

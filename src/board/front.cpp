@@ -45,11 +45,6 @@ std::atomic<bool> stopping{false};
 std::atomic<std::size_t> open_connections{0};
 thread_local double request_started = 0; // steady seconds of the answered request's first byte
 
-double seconds_now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 std::string trimmed(const std::string& text, std::size_t from, std::size_t to)
 {
     while (from < to && (text[from] == ' ' || text[from] == '\t'))
@@ -593,3 +588,8 @@ void front_stop()
 double front_request_seconds() { return seconds_now() - request_started; }
 
 std::size_t front_connections() { return open_connections; }
+
+double seconds_now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}

@@ -43,6 +43,8 @@ int front_listen(const std::string& host, int& port, std::string& error);
 void front_serve(FrontServer& http, int listen_fd, const FrontOptions& options);
 // Makes front_serve return once the requests being answered are done; from any thread.
 void front_stop();
+// Seconds on the steady clock, for deadlines and time taken.
+double seconds_now();
 // Seconds (steady clock) since the first byte of the request this thread answers arrived.
 double front_request_seconds();
 // Connections open now.

@@ -52,11 +52,6 @@ constexpr char STYLE_CACHE[] = "public, max-age=86400";
 
 thread_local std::string refusal_reason; // why this thread's current request was refused, for the log
 
-double seconds_now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void refuse(Response& res, int status, const std::string& reason)
 {
     refusal_reason = reason;

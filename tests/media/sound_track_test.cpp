@@ -16,7 +16,6 @@
 #include "content/sound_bank.h"
 #include "content/sound_cues.h"
 #include "core/playback.h"
-#include "core/replay_check.h"
 #include "core/tick.h"
 #include "game/replay_render.h"
 #include "game/setup.h"
