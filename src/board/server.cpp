@@ -165,7 +165,11 @@ public:
                          [this, serve = r.serve](const Request& req, Response& res) { (this->*serve)(req, res); });
         }
         http.set_error_handler([](const Request&, Response& res) { fill_error(res); });
-        http.set_post_routing_handler([](const Request&, Response& res) {
+        // Just before the answer is written: a submission is counted before its client can see the
+        // answer and ask for the metrics (the log line comes only after the answer went out).
+        http.set_post_routing_handler([](const Request& req, Response& res) {
+            if (req.method == "POST" && req.path == "/api/replays")
+                metrics_count_submission(res.status);
             if (res.get_header_value("Connection") == "close")
                 close_after_answer(res);
         });
@@ -583,8 +587,6 @@ private:
     static void log_request(const Request& req, const Response& res)
     {
         const double ms = front_request_seconds() * 1000;
-        if (req.method == "POST" && req.path == "/api/replays")
-            metrics_count_submission(res.status);
         const std::string reason = res.status < 400         ? ""
                                    : refusal_reason.empty() ? " malformed request"
                                                             : " " + refusal_reason;
